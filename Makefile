@@ -1,0 +1,41 @@
+# Entry points: `make test` (what CI runs), `make test-sanitize`, `make run`, `make fuzz`, `make bench`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+ifeq ($(CI),true)
+  WERROR := -DTK58_WERROR=ON
+endif
+
+.PHONY: deps build test build-sanitize test-sanitize run fuzz bench clean
+
+deps:
+	@tools/install-deps
+
+build: deps
+	cmake --preset default $(WERROR) >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+test: build
+	ctest --preset default
+
+build-sanitize: deps
+	cmake --preset sanitize $(WERROR) >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
+
+test-sanitize: build-sanitize
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --preset sanitize
+
+run: build
+	tools/run
+
+fuzz: deps
+	cmake --preset fuzz $(WERROR) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_all
+	tools/run-fuzz build-fuzz/fuzz $(FUZZ_SECONDS)
+
+bench: build
+	tools/run-bench
+
+clean:
+	rm -rf build build-sanitize build-fuzz

@@ -1,0 +1,1 @@
+// Keeps the program object library non-empty while the shell has no unit yet.

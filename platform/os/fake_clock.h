@@ -1,0 +1,39 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/os/clock.h"
+
+namespace platform::os {
+
+// Test fake: time moves only when the test calls Advance. Sleep blocks until enough time was
+// advanced (or returns at once with SetSleepAdvances(true), which advances time by the sleep).
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(uint32_t start = 0) : m_now(start) {}
+    uint32_t TickCount() override { return m_now.load(); }
+    void Sleep(uint32_t ms) override;
+    void Advance(uint32_t ms);
+    void SetSleepAdvances(bool on) { m_sleepAdvances = on; }
+
+private:
+    std::atomic<uint32_t> m_now;
+    std::atomic<bool> m_sleepAdvances{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+// Installs a FakeClock for the lifetime of the guard.
+class ScopedFakeClock {
+public:
+    explicit ScopedFakeClock(uint32_t start = 0) : m_clock(start) { SetClock(&m_clock); }
+    ~ScopedFakeClock() { SetClock(nullptr); }
+    FakeClock& operator*() { return m_clock; }
+    FakeClock* operator->() { return &m_clock; }
+
+private:
+    FakeClock m_clock;
+};
+
+}  // namespace platform::os

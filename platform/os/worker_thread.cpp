@@ -1,0 +1,38 @@
+#include "platform/os/worker_thread.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace platform::os {
+
+bool WorkerThread::Start(std::function<void(std::stop_token)> body, Priority priority) {
+    if (m_thread.joinable()) return false;
+    try {
+        m_thread = std::jthread([body = std::move(body), priority](std::stop_token token) {
+            // Raising priority needs privileges here; a refusal leaves the thread at normal priority.
+            if (priority != Priority::Normal) {
+                const int nice = priority == Priority::Highest ? -10 : -5;
+                setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+            }
+            body(token);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void WorkerThread::Stop() {
+    if (!m_thread.joinable()) return;
+    m_thread.request_stop();
+    if (IsCurrent()) {
+        m_thread.detach();  // a body that stops itself cannot join itself
+        return;
+    }
+    m_thread.join();
+}
+
+}  // namespace platform::os

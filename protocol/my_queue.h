@@ -1,0 +1,46 @@
+#pragma once
+// CMyQueue: the one queue type of the system, a ring of fixed-size slots with a length per slot and a
+// critical section of its own. Records are copied in and handed out in place.
+#include "platform/os/recursive_lock.h"
+#include "platform/os/types.h"
+
+// The slot size of the MCU, MPEG decoder, module-port and UI event queues.
+constexpr uint32_t kQueueSlotSize = 521;
+
+class CMyQueue {
+public:
+    explicit CMyQueue(uint32_t slotCount = 20, uint32_t slotSize = 255);
+    virtual ~CMyQueue();
+    CMyQueue(const CMyQueue&) = delete;
+    CMyQueue& operator=(const CMyQueue&) = delete;
+
+    BOOL QueueIn(const void* record, uint32_t* length = nullptr);
+    BOOL ReQueueIn(const void* record, uint32_t* length = nullptr);
+    // Removes the oldest record and hands out its slot; the caller copies it at once.
+    uint8_t* QueueOut(uint32_t* length = nullptr);
+    // Removes the oldest record and copies it (at most capacity bytes) while the lock is held, so that
+    // a writer cannot reuse the slot mid-copy. Returns 0 when the queue is empty.
+    BOOL QueueOutCopy(void* dst, uint32_t capacity, uint32_t* length = nullptr);
+    uint8_t* GetQueueMsg(uint32_t* length = nullptr);
+    uint8_t* GetSelectQueueMsg(uint32_t index, uint32_t* length = nullptr);
+    void QueueRemove();
+    BOOL ModifSelectMemberContent(uint32_t index, const void* record, uint32_t* length = nullptr);
+    void InitSelectNumber(uint32_t index);
+    BOOL IsQueueEmpty();
+    BOOL IsQueueFull();
+    uint32_t GetCurrentOutputIndex();
+    uint32_t GetCurrentInputIndex();
+    uint32_t GetQueueSize();
+    uint32_t GetQueueFreeSize();
+    void QueueFlush();
+
+private:
+    uint32_t m_inputIndex = 0;
+    uint32_t m_outputIndex = 0;
+    uint32_t m_slotCount = 0;
+    int32_t m_freeCount = 0;
+    uint32_t m_slotSize = 0;
+    uint32_t* m_lengths = nullptr;
+    uint8_t* m_storage = nullptr;
+    platform::os::RecursiveLock m_lock;
+};
