@@ -37,11 +37,13 @@ std::vector<uint8_t> StatusPayload(const Status& s) {
 
 // A frequency list payload (kind 1) of the given words, band 0 first.
 std::vector<uint8_t> FreqListPayload(const uint16_t (&list)[5][7]) {
-    std::vector<uint8_t> payload{1};
+    std::vector<uint8_t> payload(71, 0);
+    payload[0] = 1;
+    size_t at = 1;
     for (const auto& row : list)
         for (uint16_t word : row) {
-            payload.push_back(uint8_t(word & 0xFF));
-            payload.push_back(uint8_t(word >> 8));
+            payload[at++] = uint8_t(word & 0xFF);
+            payload[at++] = uint8_t(word >> 8);
         }
     return payload;
 }
@@ -49,16 +51,21 @@ std::vector<uint8_t> FreqListPayload(const uint16_t (&list)[5][7]) {
 // A PS payload (kind 2): eight RDS bytes, D10, programme type, extra byte, character set.
 std::vector<uint8_t> PsPayload(const char (&ps)[9], uint8_t pty = 0, uint8_t charset = 0, uint8_t d10 = 0,
                                uint8_t extra = 0) {
-    std::vector<uint8_t> payload{2};
-    payload.insert(payload.end(), ps, ps + 8);
-    payload.insert(payload.end(), {d10, pty, extra, charset});
+    std::vector<uint8_t> payload(13, 0);
+    payload[0] = 2;
+    for (size_t i = 0; i < 8; ++i) payload[1 + i] = uint8_t(ps[i]);
+    payload[9] = d10;
+    payload[10] = pty;
+    payload[11] = extra;
+    payload[12] = charset;
     return payload;
 }
 
+// A radio-text payload (kind 3): up to 64 RDS bytes, zero behind them.
 std::vector<uint8_t> RadioTextPayload(const std::vector<uint8_t>& text) {
-    std::vector<uint8_t> payload{3};
-    payload.insert(payload.end(), text.begin(), text.end());
-    payload.resize(65, 0);
+    std::vector<uint8_t> payload(65, 0);
+    payload[0] = 3;
+    for (size_t i = 0; i < text.size() && i < 64; ++i) payload[1 + i] = text[i];
     return payload;
 }
 
