@@ -19,7 +19,8 @@ public:
     // Removes the oldest record and hands out its slot; the caller copies it at once.
     uint8_t* QueueOut(uint32_t* length = nullptr);
     // Removes the oldest record and copies it (at most capacity bytes) while the lock is held, so that
-    // a writer cannot reuse the slot mid-copy. Returns 0 when the queue is empty.
+    // a writer cannot reuse the slot mid-copy. The length receives the bytes copied. Returns 0 (length
+    // 0) when the queue is empty or dst is null.
     BOOL QueueOutCopy(void* dst, uint32_t capacity, uint32_t* length = nullptr);
     uint8_t* GetQueueMsg(uint32_t* length = nullptr);
     uint8_t* GetSelectQueueMsg(uint32_t index, uint32_t* length = nullptr);
@@ -35,6 +36,14 @@ public:
     void QueueFlush();
 
 private:
+    uint8_t* Slot(uint32_t index);
+    uint32_t Next(uint32_t index) const;
+    bool Empty() const { return m_freeCount == static_cast<int32_t>(m_slotCount); }
+    // Whether a ring index holds a record (the oldest one only when includeOldest). Lock held.
+    bool Occupied(uint32_t index, bool includeOldest) const;
+    // Zeroes the slot and copies the record into it; false (length 0) for a bad length. Lock held.
+    bool StoreRecord(uint32_t index, const void* record, uint32_t* length);
+
     uint32_t m_inputIndex = 0;
     uint32_t m_outputIndex = 0;
     uint32_t m_slotCount = 0;
