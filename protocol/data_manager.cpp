@@ -1,13 +1,8 @@
 #include "protocol/data_manager.h"
 
-#include "platform/os/program_folder.h"
-
 CDataManager::CDataManager() {
-    // Without the program folder the name alone would make the loader search its library path and
-    // possibly bind some other Memory.so; the library is then missing instead.
-    if (platform::os::ProgramFolder().empty()) return;  // every wrapper answers false
     const std::string path = platform::os::ModuleLibrary::PathInProgramFolder("Memory.dll");
-    if (!m_library.Load(path)) return;
+    if (path.empty() || !m_library.Load(path)) return;  // every wrapper answers false
 
     m_InitMemFilePath = reinterpret_cast<InitMemFilePathFn>(m_library.Symbol("InitMemFilePath"));
     m_InitMemDllData = reinterpret_cast<InitMemDllDataFn>(m_library.Symbol("InitMemDllData"));
