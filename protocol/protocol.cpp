@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ini/ini_file.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
@@ -46,6 +47,34 @@ CProtocol::CProtocol(CSystemData* root) : m_root(root) {
 CProtocol::~CProtocol() = default;
 
 CSystemData* CProtocol::Root() const { return m_root != nullptr ? m_root : pSystemData; }
+
+// The initial parental text is a setting of the unit, not a built-in: "\FlashDisk\TK58\system.ini"
+// [Parental] InitialPassword, "907856" when missing. Its six characters and terminator fill the seven
+// bytes from abyParentalPassword on (into bySystemNumber and the bytes behind it), where the MCU's
+// settings answer later puts the real values.
+void CProtocol::xLoadInitialParentalText() {
+    char16_t text[16] = {};
+    platform::ini::ReadPrivateString(kParentalIniSection, kParentalIniKey, kParentalDefault, text,
+                                     std::size(text), u"\\FlashDisk\\TK58\\system.ini");
+    const char16_t* chosen = text;
+    for (const char16_t* c = text; *c != 0; ++c) {
+        if (*c >= 0x80 || c - text >= 6) {
+            chosen = kParentalDefault;  // only up to six single-byte characters fit
+            break;
+        }
+    }
+    SYSTEM_SETTINGS& s = m_SysSettings;
+    uint8_t* const bytes[7] = {
+        &s.abyParentalPassword[0], &s.abyParentalPassword[1], &s.abyParentalPassword[2], &s.bySystemNumber,
+        reinterpret_cast<uint8_t*>(&s.szMpegText4[0]), reinterpret_cast<uint8_t*>(&s.szMpegText4[1]),
+        reinterpret_cast<uint8_t*>(&s.szMpegText4[2]),
+    };
+    bool ended = false;
+    for (size_t i = 0; i < std::size(bytes); ++i) {
+        if (chosen[i] == 0) ended = true;
+        *bytes[i] = ended ? 0 : static_cast<uint8_t>(chosen[i]);
+    }
+}
 
 void CProtocol::Lock(bool on) {
     if (on) {

@@ -1,6 +1,8 @@
 // CProtocol: the handlers of the MCU's answers and reports, the power-status parse and the clock.
 #include <cstring>
 
+#include "platform/board/board.h"
+#include "platform/os/local_time.h"
 #include "protocol/protocol.h"
 #include "protocol/radio_data.h"
 #include "protocol/settings_layout.h"
@@ -332,4 +334,26 @@ void CProtocol::PowerStatusParse(uint8_t flags) {
 uint8_t CProtocol::GetWeekByDay() {
     LockGuard guard(m_csLock);
     return WeekDay(m_SysSettings.wYear, m_SysSettings.byMonth, m_SysSettings.byDay);
+}
+
+bool CProtocol::SetSysTime(const platform::os::SystemTime* time) {
+    platform::os::SystemTime t;
+    if (time != nullptr) {
+        t = *time;
+    } else {
+        LockGuard guard(m_csLock);
+        t.year = m_SysSettings.wYear;
+        t.month = m_SysSettings.byMonth;
+        t.day = m_SysSettings.byDay;
+        t.hour = m_SysSettings.byHour;
+        t.minute = m_SysSettings.byMinute;
+        t.second = 0;
+        t.millisecond = 0;
+        t.dayOfWeek = WeekDay(t.year, t.month, t.day);
+    }
+    // Only a valid calendar time sets the clocks; the host clock is never touched.
+    if (WeekDay(t.year, t.month, t.day) == 255 || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
+    if (!platform::os::SetLocalTime(t)) return false;
+    platform::board::SetRTCTime(&t);
+    return true;
 }

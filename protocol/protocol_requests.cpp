@@ -2,8 +2,11 @@
 // reported to it, the writes to the Bluetooth and satellite-radio ports and the forwards to the MPEG
 // decoder link.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "platform/board/board.h"
+#include "platform/os/device_path.h"
 #include "protocol/my_queue.h"
 #include "protocol/protocol.h"
 #include "protocol/protocol_drv.h"
@@ -333,6 +336,40 @@ void CProtocol::SetKeyPadMenu(bool on) {
     LockGuard guard(m_csLock);
     m_SysSettings.dwMpuStatus = on ? (m_SysSettings.dwMpuStatus | kMpuKeyPadMenu)
                                    : (m_SysSettings.dwMpuStatus & ~kMpuKeyPadMenu);
+}
+
+namespace {
+// The device manager's search by legacy name: on this build a device ("DSK3:") is present when the
+// command line maps its name to a host path (--port DSK3:=/media/card) and that path exists.
+bool LegacyDevicePresent(const char* name) {
+    const auto path = platform::os::PortPath(name);
+    if (!path) return false;
+    std::error_code ec;
+    return std::filesystem::exists(*path, ec);
+}
+}  // namespace
+
+void CProtocol::DetectInsertedDevice() {
+    LockGuard guard(m_csLock);
+    uint32_t& mpu = m_SysSettings.dwMpuStatus;
+    mpu &= ~kMpuStorageCard;
+    if (LegacyDevicePresent("DSK3:")) mpu |= kMpuStorageCard;
+    // In this order, so that a docked player wins over a USB stick.
+    if (LegacyDevicePresent("DSK4:")) mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindUsb << kMpuFrontKindShift);
+    if (LegacyDevicePresent("IPD1:")) mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindiPod << kMpuFrontKindShift);
+}
+
+int CProtocol::SetNavigationVRMic(bool on) {
+    LockGuard guard(m_csLock);
+    platform::board::SetDeviceWaveIn(on ? 2 : 1, m_byVRMicLevel);
+    return 1;
+}
+
+int CProtocol::ResetNavigationVRMic() {
+    LockGuard guard(m_csLock);
+    m_byVRMicLevel = 63;
+    platform::board::SetDeviceWaveIn(1, m_byVRMicLevel);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
