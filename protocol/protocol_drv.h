@@ -38,11 +38,10 @@ private:
     void xRelease() { m_wWaiting = 0; }
 
     CSystemData* m_root = nullptr;
-    uint8_t m_abyCurrentReq[kMcuSlotSize] = {};
+    uint8_t m_abyCurrentReq[kMcuSlotSize] = {};  // the last MCU_TX_SLOT taken from the send queue
     uint8_t m_byResendCount = 0;
     uint16_t m_wCountdown = 0;
     uint16_t m_wWaiting = 0;
     uint32_t m_dwExpectedKey = 0;
 
-    friend struct McuDispatch;
 };

@@ -14,12 +14,12 @@
 #include "platform/os/recursive_lock.h"
 #include "platform/os/types.h"
 
-inline constexpr size_t kRadioBandCount = 5;      // bands 0-2 FM, 3-4 AM
+inline constexpr size_t kRadioBandCount = 5;  // bands 0-2 FM, 3-4 AM
 inline constexpr size_t kRadioFmBandCount = 3;
-inline constexpr size_t kRadioFreqSlots = 7;      // the band's current frequency, then presets 1-6
+inline constexpr size_t kRadioFreqSlots = 7;  // the band's current frequency, then presets 1-6
 inline constexpr size_t kRadioPresetCount = 6;
-inline constexpr size_t kRadioPsLength = 8;       // PS characters, without the terminator
-inline constexpr size_t kRadioTextLength = 64;    // radio-text characters, without the terminator
+inline constexpr size_t kRadioPsLength = 8;     // PS characters, without the terminator
+inline constexpr size_t kRadioTextLength = 64;  // radio-text characters, without the terminator
 inline constexpr size_t kRdsPtyCount = 30;
 inline constexpr size_t kRbdsPtyCount = 27;
 
@@ -31,11 +31,11 @@ inline constexpr uint32_t kRadioPresetImageSize = 362;
 // Bits of m_dwChangeMask. The tick sets them; the tuner view clears each one under m_csLock.
 inline constexpr uint32_t kRadioChangeBand = 0x1;
 inline constexpr uint32_t kRadioChangeSignal = 0x2;
-inline constexpr uint32_t kRadioChangeLocal = 0x4;     // the three tuner-status bits are set together
+inline constexpr uint32_t kRadioChangeLocal = 0x4;  // the three tuner-status bits are set together
 inline constexpr uint32_t kRadioChangeStereo = 0x8;
 inline constexpr uint32_t kRadioChangeSeek = 0x80;
 inline constexpr uint32_t kRadioChangeTunerStatus = kRadioChangeLocal | kRadioChangeStereo | kRadioChangeSeek;
-inline constexpr uint32_t kRadioChangeFreq = 0x10;     // frequency, PS name or programme type
+inline constexpr uint32_t kRadioChangeFreq = 0x10;  // frequency, PS name or programme type
 inline constexpr uint32_t kRadioChangePreset = 0x20;
 inline constexpr uint32_t kRadioChangePresetList = 0x40;  // preset frequencies or preset names
 inline constexpr uint32_t kRadioChangeRadioType = 0x100;
@@ -144,30 +144,30 @@ public:
     static PresetImage PresetNamesToImage(const RADIO_PRESET_BLOCK& names);
     static void PresetNamesFromImage(const PresetImage& image, RADIO_PRESET_BLOCK& names);
 
-    RADIO_PRESET_BLOCK m_PresetNames;
-    uint8_t m_byBand;
-    uint8_t m_byPreset;
-    uint8_t m_bySignal;
-    uint8_t m_byTunerStatus;
-    uint8_t m_byRdsStatus;
-    uint8_t m_byRdsSwitch;
-    uint8_t m_byRdsInfo;
-    uint8_t m_byRdsStatusEx;
-    uint16_t m_awFreqList[kRadioBandCount][kRadioFreqSlots];  // FM in 10 kHz, AM in kHz
-    char16_t m_szPS[kRadioPsLength + 1];
-    uint8_t m_byPty;
-    uint8_t m_byPsExtra;
-    char16_t m_szRadioText[kRadioTextLength + 1];
-    uint8_t m_byRdsCharset;
-    RADIO_DEBUG_INFO m_DebugInfo;
-    RADIO_PTY_ENTRY m_RdsPtyTable[kRdsPtyCount];
-    RADIO_PTY_ENTRY m_RbdsPtyTable[kRbdsPtyCount];
-    uint32_t m_dwChangeMask;
-    uint8_t m_byPtyIndex;
-    uint8_t m_byInfoTimeout;  // the tuner view's countdown
-    uint8_t m_byRadioTextLength;
+    RADIO_PRESET_BLOCK m_PresetNames{};
+    uint8_t m_byBand{};
+    uint8_t m_byPreset{};
+    uint8_t m_bySignal{};
+    uint8_t m_byTunerStatus{};
+    uint8_t m_byRdsStatus{};
+    uint8_t m_byRdsSwitch{};
+    uint8_t m_byRdsInfo{};
+    uint8_t m_byRdsStatusEx{};
+    uint16_t m_awFreqList[kRadioBandCount][kRadioFreqSlots]{};  // FM in 10 kHz, AM in kHz
+    char16_t m_szPS[kRadioPsLength + 1]{};
+    uint8_t m_byPty{};
+    uint8_t m_byPsExtra{};
+    char16_t m_szRadioText[kRadioTextLength + 1]{};
+    uint8_t m_byRdsCharset{};
+    RADIO_DEBUG_INFO m_DebugInfo{};
+    RADIO_PTY_ENTRY m_RdsPtyTable[kRdsPtyCount]{};
+    RADIO_PTY_ENTRY m_RbdsPtyTable[kRbdsPtyCount]{};
+    uint32_t m_dwChangeMask{};
+    uint8_t m_byPtyIndex{};
+    uint8_t m_byInfoTimeout{};  // the tuner view's countdown
+    uint8_t m_byRadioTextLength{};
     mutable platform::os::RecursiveLock m_csLock;
-    uint8_t m_byRadioType;  // 1 while RDS is on
+    uint8_t m_byRadioType{};  // 1 while RDS is on
 
 private:
     void xInitRDSPTYQueue();

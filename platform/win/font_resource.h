@@ -1,0 +1,14 @@
+#pragma once
+// Font files for the drawing layers: registered with fontconfig so that later text drawing finds
+// them by family.
+#include <string>
+
+#include "platform/os/types.h"
+
+namespace platform::win {
+
+// Registers the font file at a host path with the application fonts of fontconfig's current
+// configuration. FALSE when the file is missing or holds no font.
+BOOL AddFontResource(const std::string& path);
+
+}  // namespace platform::win
