@@ -37,6 +37,8 @@ public:
     BOOL ClosePort();
     void ChangRate(uint32_t baud);
     BOOL TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind);
+    // 16-bit sum of the bytes.
+    static uint16_t CheckSum(const uint8_t* bytes, uint32_t count);
     void RxFrameData();
     void Lock(bool enter);
 
@@ -52,6 +54,23 @@ public:
     struct State;
 
 private:
+    uint32_t ReadThread();
+    BOOL InitDCB(uint32_t baud);
+    BOOL InitCommTimeouts();
+    void ExplainMpeg(const uint8_t* bytes, uint32_t count);  // MCU_FRAME
+    void ExplainTV(const uint8_t* bytes, uint32_t count);    // length-16 frame
+    void ExplainDvbt(const uint8_t* bytes, uint32_t count);  // DVBT_FRAME
+    // The module ports' bytes, for their data objects' parsers.
+    void ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count);
+    void UartPortSuspend(uint8_t type);
+    void UartPortResume(uint8_t type);
+    // Whether the MCU reports the satellite tuner present.
+    static bool xSatelliteTunerPresent();
+    // Cooperative pause of the read thread around a change of the line settings.
+    void xPauseReadThread();
+    void xResumeReadThread();
+    void xPausePoint();
+
     std::atomic<bool> m_open{false};
     platform::os::RecursiveLock m_lock;
     CMyQueue* m_rxQueue = nullptr;

@@ -28,6 +28,11 @@ struct State {
     std::optional<WaveIn> waveIn;
     std::optional<uint16_t> driveFunctions;
     const void* touchKeyWindow = nullptr;
+    std::set<DeviceHandle> openDevices;
+    DeviceHandle nextDevice = 1;
+    std::optional<TouchRegion> touchRegion;
+    uint16_t touchX = 0;
+    uint16_t touchY = 0;
     std::set<std::string, std::less<>> failingCalls;
     std::set<uint32_t> failingGpios;
 };
@@ -150,6 +155,85 @@ BOOL CloseIIC() {
     return ok;
 }
 
+namespace {
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void WriteU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+constexpr char16_t kBoardDeviceName[] = u"CBN1:";
+}  // namespace
+
+DeviceHandle CreateFile(std::u16string_view deviceName) {
+    DeviceHandle handle = kInvalidDevice;
+    const bool ok = os::EqualsNoCase(deviceName, kBoardDeviceName) && Apply("CreateFile", [&](State& s) {
+        handle = s.nextDevice++;
+        s.openDevices.insert(handle);
+    });
+    Log(ok, "CreateFile(%s)", os::ToUtf8(deviceName).c_str());
+    return ok ? handle : kInvalidDevice;
+}
+
+BOOL CloseHandle(DeviceHandle device) {
+    const bool ok = Apply("CloseHandle", [&](State& s) { return s.openDevices.erase(device) != 0; });
+    Log(ok, "CloseHandle(%ld)", static_cast<long>(device));
+    return ok;
+}
+
+BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
+                     uint32_t outSize, uint32_t* returned) {
+    if (returned) *returned = 0;
+    uint32_t written = 0;
+    const bool ok = Apply("DeviceIoControl", [&](State& s) {
+        if (!s.openDevices.count(device)) return false;
+        if (code == kIoctlSetTouchRegion) {
+            if (!in || inSize != kTouchRegionRecordSize) return false;
+            const auto* b = static_cast<const uint8_t*>(in);
+            uint16_t w[5];
+            for (int i = 0; i < 5; ++i) w[i] = ReadU16(b + 2 * i);
+            if (w[0] == 0xFF && w[1] == 0xFF && w[2] == 0xFF && w[3] == 0xFF && w[4] == 0xFF) {
+                s.touchRegion.reset();
+                return true;
+            }
+            if (w[0] != kTouchRegionTag) return false;
+            s.touchRegion = TouchRegion{w[1], w[2], w[3], w[4]};
+            return true;
+        }
+        if (code == kIoctlGetTouchPosition) {
+            if (!out || outSize < kTouchPositionRecordSize) return false;
+            auto* b = static_cast<uint8_t*>(out);
+            WriteU16(b, s.touchX);
+            WriteU16(b + 2, s.touchY);
+            written = kTouchPositionRecordSize;
+            return true;
+        }
+        return false;
+    });
+    if (ok && returned) *returned = written;
+    // The position query runs on every driver touch; only the region changes are worth a log line.
+    if (code != kIoctlGetTouchPosition || !ok) Log(ok, "DeviceIoControl(0x%X, %u bytes)", code, inSize);
+    return ok;
+}
+
+std::optional<TouchRegion> ClaimedTouchRegion() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.touchRegion;
+}
+
+void SetDriverTouchPosition(uint16_t x, uint16_t y) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.touchX = x;
+    s.touchY = y;
+}
+
+uint32_t OpenBoardDeviceCount() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return static_cast<uint32_t>(s.openDevices.size());
+}
+
 void SetLogSink(LogSink sink) { g_sink.store(sink); }
 
 namespace {
@@ -215,6 +299,9 @@ void ResetBoard() {
     s.waveIn.reset();
     s.driveFunctions.reset();
     s.touchKeyWindow = nullptr;
+    s.openDevices.clear();
+    s.touchRegion.reset();
+    s.touchX = s.touchY = 0;
     s.failingCalls.clear();
     s.failingGpios.clear();
 }

@@ -3,6 +3,7 @@
 // input, touch keys and version queries. This build has no board behind it: the layer keeps every
 // level and value it is given, answers the queries from them, and writes each setting to a log sink
 // (installed by the protocol library, which routes it to its log). All calls are thread-safe.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -59,11 +60,45 @@ std::optional<WaveIn> DeviceWaveIn();
 std::optional<uint16_t> DriveFunctions();
 const void* TouchKeyWindow();  // the window of the last InitTouchKey, nullptr before it
 
+// --- the board device "CBN1:" ---
+// The touch-key driver's stream device. A claimed region makes the driver report touches inside it
+// as its own pen messages (0x8201 down, 0x8203 up) to the touch-key window; the program then asks the
+// position with 0x230045. Records are read and written byte by byte, little-endian.
+using DeviceHandle = intptr_t;
+inline constexpr DeviceHandle kInvalidDevice = -1;
+inline constexpr uint32_t kIoctlSetTouchRegion = 0x230041;    // in: five u16 {0x55, l, t, r, b}; five 0xFF clear
+inline constexpr uint32_t kIoctlGetTouchPosition = 0x230045;  // out: u16 x, u16 y
+inline constexpr uint32_t kTouchRegionRecordSize = 10;
+inline constexpr uint32_t kTouchPositionRecordSize = 4;
+inline constexpr uint16_t kTouchRegionTag = 0x55;
+inline constexpr uint32_t kMsgDriverPenDown = 0x8201;
+inline constexpr uint32_t kMsgDriverPenUp = 0x8203;
+
+// Opens the device by its name ("CBN1:", ignoring ASCII case); kInvalidDevice for any other name or
+// when "CreateFile" is made to fail.
+DeviceHandle CreateFile(std::u16string_view deviceName);
+BOOL CloseHandle(DeviceHandle device);
+// The two I/O controls above. FALSE for an unknown handle or code, a record of the wrong size or an
+// unknown region tag. returned (optional) receives the bytes written to out.
+BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
+                     uint32_t outSize, uint32_t* returned);
+
+struct TouchRegion {
+    uint16_t left = 0;
+    uint16_t top = 0;
+    uint16_t right = 0;
+    uint16_t bottom = 0;
+};
+std::optional<TouchRegion> ClaimedTouchRegion();  // nothing while no region is claimed
+// Where the driver saw the last touch (what 0x230045 answers); set by whoever feeds touches.
+void SetDriverTouchPosition(uint16_t x, uint16_t y);
+uint32_t OpenBoardDeviceCount();
+
 // Test control: every later call of the named operation ("SetGPIOOutput", "SetBackLight", ...) fails
 // without changing anything; SetGpioFails limits the failure to one output.
 void SetCallFails(std::string_view name, bool fails);
 void SetGpioFails(uint32_t id, bool fails);
-// Forgets every level, value and failure (the sink stays).
+// Forgets every level, value, open device and failure (the sink stays).
 void ResetBoard();
 
 }  // namespace platform::board

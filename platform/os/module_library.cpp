@@ -20,10 +20,14 @@ void ModuleLibrary::Unload() {
 void* ModuleLibrary::Symbol(const char* name) const { return m_handle ? dlsym(m_handle, name) : nullptr; }
 
 std::string ModuleLibrary::PathInProgramFolder(const std::string& dllName) {
+    // Without a program folder a bare name would make the loader search its own path and possibly bind
+    // an unrelated library; answer no path instead, so the caller treats the library as missing.
+    const std::string folder = ProgramFolder();
+    if (folder.empty()) return {};
     std::string name = dllName;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos) name.resize(dot);
-    return ProgramFolder() + name + ".so";
+    return folder + name + ".so";
 }
 
 }  // namespace platform::os

@@ -16,7 +16,8 @@ public:
     bool Loaded() const { return m_handle != nullptr; }
     void* Symbol(const char* name) const;
 
-    // The program folder's module library for a name of the system ("Memory.dll" -> "<folder>/Memory.so").
+    // The program folder's module library for a name of the system ("Memory.dll" -> "<folder>/Memory.so");
+    // empty when the program folder is unknown.
     static std::string PathInProgramFolder(const std::string& dllName);
 
 private:

@@ -88,11 +88,15 @@ BOOL SaveData(uint32_t block, uint32_t offset, uint32_t length, const void* buff
 #endif
 
 #ifndef FAKE_MEMORY_OMIT_MemoryExit
-BOOL MemoryExit() { return Record("MemoryExit"); }
+BOOL MemoryExit() {
+    return Record("MemoryExit");
+}
 #endif
 
 #ifndef FAKE_MEMORY_OMIT_MemoryDestroy
-BOOL MemoryDestroy() { return Record("MemoryDestroy"); }
+BOOL MemoryDestroy() {
+    return Record("MemoryDestroy");
+}
 #endif
 
 }  // extern "C"

@@ -43,9 +43,13 @@ BOOL SaveData(uint32_t block, uint32_t offset, uint32_t length, const void* buff
 }
 
 // Flushes and closes the file; later calls open it again.
-BOOL MemoryExit() { return Store().Close() ? 1 : 0; }
+BOOL MemoryExit() {
+    return Store().Close() ? 1 : 0;
+}
 
 // Removes the stored data; the next save starts a new file.
-BOOL MemoryDestroy() { return Store().Destroy() ? 1 : 0; }
+BOOL MemoryDestroy() {
+    return Store().Destroy() ? 1 : 0;
+}
 
 }  // extern "C"

@@ -49,7 +49,7 @@ bool SettingsStore::AddBlock(uint32_t block, uint32_t offset, uint32_t size) {
     b.size = size;
     b.region = xFileSize();  // appended: the regions of blocks already registered do not move
     b.data.assign(size, 0);
-    xForget();               // the new block's region has not been read yet
+    xForget();  // the new block's region has not been read yet
     m_blocks.push_back(std::move(b));
     return true;
 }

@@ -33,7 +33,7 @@ bool StoreFile::Create(const std::string& path, uint64_t size) {
     Close();
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     bool ok = fstat(m_fd, &st) == 0;
     // The unused slots read as zeros, which no slot header matches.
     if (ok && static_cast<uint64_t>(st.st_size) < size) ok = ftruncate(m_fd, static_cast<off_t>(size)) == 0;
@@ -50,7 +50,7 @@ void StoreFile::Close() {
 bool StoreFile::ReadAll(uint64_t limit, std::vector<uint8_t>& out) const {
     out.clear();
     if (m_fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(m_fd, &st) != 0) return false;
     const uint64_t size = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit);
     out.resize(size);
@@ -77,7 +77,9 @@ bool StoreFile::WriteAt(uint64_t position, const uint8_t* data, size_t size) con
     return true;
 }
 
-bool StoreFile::SyncData() const { return m_fd >= 0 && fdatasync(m_fd) == 0; }
+bool StoreFile::SyncData() const {
+    return m_fd >= 0 && fdatasync(m_fd) == 0;
+}
 
 bool StoreFile::Remove(const std::string& path) {
     if (unlink(path.c_str()) == 0) return SyncFolderOf(path);

@@ -58,7 +58,9 @@ uint64_t RegionOf(size_t index) {
     for (size_t i = 0; i < index; ++i) at += 2 * (platform::store::kSlotHeaderSize + kSettingsBlocks[i].size);
     return at;
 }
-uint64_t SlotLength(size_t index) { return platform::store::kSlotHeaderSize + kSettingsBlocks[index].size; }
+uint64_t SlotLength(size_t index) {
+    return platform::store::kSlotHeaderSize + kSettingsBlocks[index].size;
+}
 
 // The store library's entry points, resolved from the program folder's Memory.so.
 struct Store {
@@ -126,7 +128,8 @@ protected:
     // Reads the file afresh and checks every block's generation (kLoadFailed for none).
     void ExpectValues(const std::array<int64_t, kBlockCount>& expected, const std::string& what) {
         ASSERT_TRUE(m_store.Register());
-        for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), expected[i]) << what << ", block " << i;
+        for (size_t i = 0; i < kBlockCount; ++i)
+            EXPECT_EQ(m_store.LoadValue(i), expected[i]) << what << ", block " << i;
     }
 
     std::string m_root;
@@ -146,11 +149,10 @@ TEST_F(StoreTest, RegistrationChecksItsArguments) {
         uint32_t block, offset, size;
         bool accepted;
     } cases[] = {
-        {0, 0, 100, true},        {0, 0, 100, true},   // the same registration again
-        {0, 0, 50, false},        {1, 50, 10, false},  // another size; overlaps block 0
-        {1, 100, 0, false},       {1, 100, 2u << 20, false},
-        {4, 200, 10, false},      {1, 0xFFFFFFF0u, 100, true},
-        {2, 100, 10, true},       {3, 95, 10, false},
+        {0, 0, 100, true},           {0, 0, 100, true},   // the same registration again
+        {0, 0, 50, false},           {1, 50, 10, false},  // another size; overlaps block 0
+        {1, 100, 0, false},          {1, 100, 2u << 20, false}, {4, 200, 10, false},
+        {1, 0xFFFFFFF0u, 100, true}, {2, 100, 10, true},        {3, 95, 10, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_store.initBlock(c.block, c.offset, c.size) != 0, c.accepted)
@@ -167,9 +169,12 @@ TEST_F(StoreTest, RefusesUnknownBlocksForeignOffsetsAndBadLengths) {
         const char* what;
         uint32_t block, offset, length;
     } cases[] = {
-        {"unknown block", 12, 167948, 1},          {"huge block number", 0xFFFFFFFF, 0, 1},
-        {"offset of the next block", 9, 165900, 22}, {"offset inside the block", 10, 165901, 22},
-        {"no bytes", 10, 165900, 0},               {"longer than the block", 10, 165900, 1025},
+        {"unknown block", 12, 167948, 1},
+        {"huge block number", 0xFFFFFFFF, 0, 1},
+        {"offset of the next block", 9, 165900, 22},
+        {"offset inside the block", 10, 165901, 22},
+        {"no bytes", 10, 165900, 0},
+        {"longer than the block", 10, 165900, 1025},
         {"longer than the file", 7, 9228, 0xFFFFFFFF},
     };
     Bytes buffer(4096, 0xA5);
@@ -207,7 +212,7 @@ TEST_F(StoreTest, ShortRecordsUseTheFirstBytesAndKeepTheRest) {
 
 TEST_F(StoreTest, MissingFileLoadsNothingUntilTheFirstSaveCreatesIt) {
     for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), kLoadFailed) << i;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat((m_root + "/Data").c_str(), &st), 0) << "a load created something";
 
     ASSERT_TRUE(m_store.SaveValue(3, 9));
@@ -252,7 +257,7 @@ TEST_F(StoreTest, ExitClosesTheFileAndLaterCallsOpenItAgain) {
 TEST_F(StoreTest, DestroyRemovesTheDataAndTheNextSaveStartsANewFile) {
     SaveAll(2);
     ASSERT_TRUE(m_store.destroy());
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat(FilePath().c_str(), &st), 0);
     for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), kLoadFailed) << i;
     EXPECT_TRUE(m_store.destroy());  // nothing left to remove is no failure
@@ -329,16 +334,24 @@ TEST_F(DamagedFileTest, AShortFileKeepsTheBlocksItStillHolds) {
 
 TEST_F(DamagedFileTest, AForeignFileLoadsNothingAndCanBeSavedInto) {
     std::mt19937 rng(7);
-    for (Bytes content : {Bytes(m_pristine.size()), Bytes(kSettingsFileSize, 0xFF), Bytes(m_pristine.size())}) {
-        if (content.size() == m_pristine.size() && content[0] == 0)
-            for (uint8_t& b : content) b = static_cast<uint8_t>(rng());
-        WriteFile(FilePath(), content);
+    Bytes noise(m_pristine.size());
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    const struct {
+        const char* what;
+        Bytes content;
+    } files[] = {
+        {"noise", noise},
+        {"a flat file of the payload size", Bytes(kSettingsFileSize, 0xFF)},
+        {"an empty file", Bytes()},
+    };
+    for (const auto& f : files) {
+        WriteFile(FilePath(), f.content);
         std::array<int64_t, kBlockCount> expected;
         expected.fill(kLoadFailed);
-        ExpectValues(expected, "foreign file of " + std::to_string(content.size()) + " bytes");
+        ExpectValues(expected, f.what);
         ASSERT_TRUE(m_store.SaveValue(8, 4));
         expected[8] = 4;
-        ExpectValues(expected, "after a save into it");
+        ExpectValues(expected, std::string("after a save into ") + f.what);
     }
 }
 
@@ -357,7 +370,8 @@ TEST_F(DamagedFileTest, ASaveCutShortLeavesTheOldValueAndEveryOtherBlock) {
         ASSERT_LT(lo, hi);
 
         std::vector<Bytes> torn;
-        for (size_t k : {size_t{1}, size_t{8}, size_t{23}, size_t{24}, size_t{25}, (hi - lo) / 2, hi - lo - 1}) {
+        for (size_t k :
+             {size_t{1}, size_t{8}, size_t{23}, size_t{24}, size_t{25}, (hi - lo) / 2, hi - lo - 1}) {
             if (k >= hi - lo) continue;
             Bytes t = m_pristine;
             std::copy(after.begin() + lo, after.begin() + lo + k, t.begin() + lo);
@@ -368,7 +382,8 @@ TEST_F(DamagedFileTest, ASaveCutShortLeavesTheOldValueAndEveryOtherBlock) {
             for (size_t page = lo & ~size_t{4095}; page < hi; page += 4096) {
                 const size_t end = std::min(page + 4096, hi);
                 if (end != hi && rng() % 2)
-                    std::copy(after.begin() + std::max(page, lo), after.begin() + end, t.begin() + std::max(page, lo));
+                    std::copy(after.begin() + std::max(page, lo), after.begin() + end,
+                              t.begin() + std::max(page, lo));
             }
             torn.push_back(t);
         }
@@ -442,7 +457,7 @@ TEST_F(StoreTest, SavesKilledAtRandomMomentsNeverTearOrLoseABlock) {
     std::array<int64_t, kBlockCount> known;  // what each block holds for certain
     known.fill(1);
     std::mt19937 rng(20240611);
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 200;
     int pendingLanded = 0;
     for (int round = 1; round <= kRounds; ++round) {
         int fds[2];

@@ -1,0 +1,64 @@
+// Saves through CDataManager into the real store library: the 22-byte illumination record of block 10
+// and the whole 153600-byte block 7. Each save is synced to the disk before it returns.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/os/device_path.h"
+#include "platform/os/program_folder.h"
+#include "protocol/data_manager.h"
+
+namespace {
+
+class StoreFixture : public benchmark::Fixture {
+public:
+    void SetUp(benchmark::State& state) override {
+        char tmpl[] = "/tmp/tk58-store-bench-XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        m_root = tmpl;
+        platform::os::SetDeviceRoot(m_root);
+        platform::os::SetProgramFolder(TK58_BIN_DIR);
+        m_store = new CDataManager;
+    }
+    void TearDown(benchmark::State&) override {
+        delete m_store;
+        m_store = nullptr;
+        platform::os::SetProgramFolder("");
+        platform::os::SetDeviceRoot("");
+        std::system(("rm -rf '" + m_root + "'").c_str());
+    }
+
+protected:
+    void SaveLoop(benchmark::State& state, uint32_t block, uint32_t offset, uint32_t length) {
+        std::vector<uint8_t> record(length);
+        uint8_t n = 0;
+        for (auto _ : state) {
+            record[0] = ++n;  // every save writes a new value
+            if (!m_store->SaveData(block, offset, length, record.data())) {
+                state.SkipWithError("save failed");
+                break;
+            }
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+    }
+
+    std::string m_root;
+    CDataManager* m_store = nullptr;
+};
+
+BENCHMARK_F(StoreFixture, SaveIlluminationRecord)(benchmark::State& state) {
+    SaveLoop(state, 10, 165900, 22);
+}
+BENCHMARK_F(StoreFixture, SaveSatelliteRadioBlock)(benchmark::State& state) {
+    SaveLoop(state, 7, 9228, 153600);
+}
+
+}  // namespace
+
+BENCHMARK_MAIN();

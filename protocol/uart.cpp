@@ -1,0 +1,514 @@
+#include "protocol/uart.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+
+#include "platform/os/clock.h"
+#include "platform/os/utf16.h"
+#include "platform/serial/serial_device.h"
+#include "protocol/my_queue.h"
+#include "protocol/protocol.h"
+#include "protocol/system_data.h"
+
+using platform::os::LockGuard;
+namespace serial = platform::serial;
+
+namespace {
+
+constexpr uint32_t kReassemblySize = 4096;
+constexpr uint32_t kMaxBatch = 2048;
+constexpr uint32_t kRxSlotSize = 521;
+static_assert(kRxSlotSize == kQueueSlotSize);
+
+// Types above this are stored as type 0.
+constexpr uint8_t kLastPortType = 10;
+constexpr uint8_t kSxmBreakTypes[] = {8, 9};
+
+constexpr uint32_t kCommEvents =
+    serial::kEventRxChar | serial::kEventCts | serial::kEventDsr | serial::kEventBreak | serial::kEventRing;
+
+// Where the received bytes of a port type go.
+enum class Route : uint8_t { McuFrame, Length16, Dvbt, Module, Drop };
+
+struct PortType {
+    char16_t device[6];
+    uint32_t baud;
+    Route route;
+};
+
+// Index: port type. Types above 10 open "COM0:" at 19200.
+constexpr PortType kPortTypes[] = {
+    {u"COM6:", 115200, Route::McuFrame},  // 0 MPEG decoder
+    {u"COM7:", 115200, Route::McuFrame},  // 1 MCU
+    {u"COM5:", 115200, Route::Module},    // 2 Bluetooth module
+    {u"COM9:", 9600, Route::Drop},        // 3
+    {u"COM9:", 9600, Route::Length16},    // 4
+    {u"COM9:", 115200, Route::Dvbt},      // 5 DVB-T module (shared line)
+    {u"COM1:", 115200, Route::Module},    // 6 DAB module
+    {u"COM9:", 19200, Route::Module},     // 7 HD Radio module (shared line)
+    {u"COM9:", 9600, Route::Drop},        // 8
+    {u"COM1:", 57600, Route::Module},     // 9 satellite-radio module
+    {u"COM1:", 9600, Route::Drop},        // 10
+};
+constexpr PortType kOtherPortType = {u"COM0:", 19200, Route::McuFrame};
+static_assert(std::size(kPortTypes) == kLastPortType + 1);
+
+// How TxFrameData completes a frame before writing it.
+enum class Completion : uint8_t { None, Sum8, Sum16 };
+struct TxKind {
+    uint16_t kind;
+    Completion completion;
+};
+constexpr TxKind kTxKinds[] = {
+    {0, Completion::Sum8}, {1, Completion::Sum8}, {2, Completion::None}, {3, Completion::None},
+    {4, Completion::Sum16}, {5, Completion::None}, {6, Completion::None}, {7, Completion::None},
+    {8, Completion::None}, {9, Completion::None}, {10, Completion::None},
+};
+// A length-16 frame is 5A A5, the length, at least one payload byte, the check and 0A.
+constexpr uint16_t kMinLength16Frame = 8;
+
+// One kind of frame for the reassembly.
+enum class Check : uint8_t {
+    Sum8,     // length field not 0 and the 8-bit sum from the length field through the last byte is 0
+    Sum16,    // frame longer than 7 and the 16-bit sum of the payload equals the two check bytes
+    Trailer,  // 03 00 behind the data
+};
+struct FrameKind {
+    uint8_t header[2];
+    uint8_t minimumBatch;   // fewer bytes at hand are carried whole
+    uint8_t trailingByte;   // a last unused byte of this value may start the next header
+    uint8_t lengthOffset;   // length field: big-endian, this many bytes from the frame start
+    uint8_t lengthWidth;
+    uint8_t lengthAdd;      // frame length = field + this
+    Check check;
+    uint8_t copyFrom;       // the receive slot: 01, [field - 1], frame bytes [copyFrom, L - copyTrim)
+    uint8_t copyTrim;
+    bool slotLengthByte;
+};
+constexpr FrameKind kMcuFrame = {{0x5A, 0xA5}, 4, 0x5A, 2, 1, 3, Check::Sum8, 2, 1, false};
+constexpr FrameKind kLength16Frame = {{0x5A, 0xA5}, 8, 0x5A, 2, 2, 5, Check::Sum16, 4, 3, true};
+constexpr FrameKind kDvbtFrame = {{0x01, 0x88}, 4, 0x01, 3, 1, 7, Check::Trailer, 0, 0, false};
+
+uint32_t LengthField(const FrameKind& kind, const uint8_t* frame) {
+    uint32_t field = 0;
+    for (uint8_t i = 0; i < kind.lengthWidth; ++i) field = field << 8 | frame[kind.lengthOffset + i];
+    return field;
+}
+
+bool Accepted(const FrameKind& kind, const uint8_t* frame, uint32_t length, uint32_t field) {
+    switch (kind.check) {
+    case Check::Sum8: {
+        if (field == 0) return false;
+        uint8_t sum = 0;
+        for (uint32_t i = kind.lengthOffset; i < length; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
+        return sum == 0;
+    }
+    case Check::Sum16: {
+        if (length <= 7) return false;
+        const uint16_t check = static_cast<uint16_t>(frame[length - 3] << 8 | frame[length - 2]);
+        return CUart::CheckSum(frame + 4, length - 7) == check;
+    }
+    case Check::Trailer:
+        return frame[length - 3] == 0x03 && frame[length - 2] == 0x00;
+    }
+    return false;
+}
+
+// The first header at or after from; size when there is none.
+uint32_t FindHeader(const FrameKind& kind, const uint8_t* data, uint32_t size, uint32_t from) {
+    while (from + 1 < size) {
+        const void* hit = std::memchr(data + from, kind.header[0], size - 1 - from);
+        if (!hit) return size;
+        const uint32_t at = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - data);
+        if (data[at + 1] == kind.header[1]) return at;
+        from = at + 1;
+    }
+    return size;
+}
+
+}  // namespace
+
+struct CUart::State {
+    std::shared_ptr<serial::SerialDevice> device;
+    uint8_t buffer[kReassemblySize] = {};
+    uint16_t carried = 0;
+    platform::os::WorkerThread thread;
+    bool threadStarted = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> waitFailed{false};
+    char16_t deviceName[10] = {};
+
+    std::mutex rateMutex;  // one ChangRate at a time
+    std::mutex pauseMutex;
+    std::condition_variable pauseChanged;
+    std::atomic<bool> pauseRequested{false};
+    bool paused = false;
+
+    void Carry(const uint8_t* from, uint32_t count) {
+        if (count > kReassemblySize) count = 0;  // cannot be a frame that fits the buffer
+        if (count) std::memmove(buffer, from, count);
+        carried = static_cast<uint16_t>(count);
+    }
+};
+
+CUart::CUart(CMyQueue* rxQueue) : m_rxQueue(rxQueue), m_state(std::make_unique<State>()) {
+    m_state->device = serial::CreateSerialDevice();
+}
+
+CUart::~CUart() {
+    // Stop and join first, so that nothing re-opens the port between closing it and the thread's end.
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.pauseMutex);
+        s.stop = true;
+    }
+    s.pauseChanged.notify_all();
+    if (s.device) s.device->SetEventMask(0);  // wakes a wait for events
+    s.thread.Stop();
+    ClosePort();
+}
+
+void CUart::Lock(bool enter) {
+    if (enter)
+        m_lock.Enter();
+    else
+        m_lock.Leave();
+}
+
+uint16_t CUart::CheckSum(const uint8_t* bytes, uint32_t count) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i) sum += bytes[i];
+    return static_cast<uint16_t>(sum);
+}
+
+BOOL CUart::InitDCB(uint32_t baud) { return m_state->device->Configure(baud) ? 1 : 0; }
+
+BOOL CUart::InitCommTimeouts() {
+    serial::CommTimeouts timeouts;
+    timeouts.readInterval = 2;
+    timeouts.writeTotalMultiplier = 2;
+    timeouts.writeTotalConstant = 500;
+    return m_state->device->SetTimeouts(timeouts) ? 1 : 0;
+}
+
+void CUart::PortInit(uint8_t type) {
+    State& s = *m_state;
+    if (!s.device) return;
+    LockGuard guard(m_lock);
+    if (m_open && m_type == type) return;
+
+    if (s.device->IsOpen()) s.device->Close();
+    m_open = false;
+    m_type = kPortClosed;
+    const PortType& entry = type <= kLastPortType ? kPortTypes[type] : kOtherPortType;
+    platform::os::StrCopy(s.deviceName, std::size(s.deviceName), entry.device);
+    m_baud = entry.baud;
+
+    if (!s.device->Open(platform::os::ToUtf8(s.deviceName))) return;
+    if (!InitDCB(entry.baud) || !InitCommTimeouts()) {
+        s.device->Close();
+        return;
+    }
+    // The driver's buffer sizes (512 in, 100 out) are the host driver's own here.
+    s.device->SetEventMask(kCommEvents);
+    s.device->Purge();
+    m_type = type <= kLastPortType ? type : 0;
+    s.carried = 0;
+    m_open = true;
+    if (!s.threadStarted)
+        s.threadStarted = s.thread.Start([this](std::stop_token) { ReadThread(); },
+                                         platform::os::WorkerThread::Priority::Highest);
+}
+
+BOOL CUart::ClosePort() {
+    State& s = *m_state;
+    if (!s.device) return 1;
+    // Wake the read thread out of its wait, then close while no one-byte read is under way.
+    s.device->SetEventMask(0);
+    LockGuard guard(m_lock);
+    s.device->Close();
+    m_open = false;
+    m_type = kPortClosed;
+    return 1;
+}
+
+void CUart::xPauseReadThread() {
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.pauseMutex);
+        s.pauseRequested = true;
+    }
+    s.device->SetEventMask(0);  // ends the thread's wait for events
+    std::unique_lock lock(s.pauseMutex);
+    s.pauseChanged.wait(lock, [&] { return s.paused || s.stop; });
+}
+
+void CUart::xResumeReadThread() {
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.pauseMutex);
+        s.pauseRequested = false;
+    }
+    s.pauseChanged.notify_all();
+}
+
+void CUart::xPausePoint() {
+    State& s = *m_state;
+    if (!s.pauseRequested) return;
+    std::unique_lock lock(s.pauseMutex);
+    if (!s.pauseRequested) return;
+    s.paused = true;
+    s.pauseChanged.notify_all();
+    s.pauseChanged.wait(lock, [&] { return !s.pauseRequested || s.stop; });
+    s.paused = false;
+}
+
+void CUart::ChangRate(uint32_t baud) {
+    State& s = *m_state;
+    std::lock_guard rate(s.rateMutex);
+    if (!s.threadStarted || m_baud == baud) return;
+    m_baud = baud;
+    if (!m_open) return;  // the next open sets its type's rate anyway
+    // The read thread is paused where it holds nothing (never frozen inside a read under the port
+    // lock). A module parser on the read thread itself may change the rate: then it is not waiting.
+    const bool onReadThread = s.thread.IsCurrent();
+    if (!onReadThread) xPauseReadThread();
+    s.device->SetEventMask(0);
+    {
+        LockGuard guard(m_lock);
+        InitDCB(baud);
+        s.device->Purge();
+    }
+    s.device->SetEventMask(kCommEvents);
+    if (!onReadThread) xResumeReadThread();
+}
+
+BOOL CUart::TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind) {
+    if (!m_open || !buffer || length == 0) return 0;
+    const TxKind* tx = nullptr;
+    for (const auto& k : kTxKinds)
+        if (k.kind == kind) tx = &k;
+    if (!tx) return 0;
+
+    uint32_t total = length;
+    switch (tx->completion) {
+    case Completion::None:
+        break;
+    case Completion::Sum8: {
+        // The caller's buffer has room for the check byte behind the frame.
+        uint8_t sum = 0;
+        for (uint32_t i = 2; i < length; ++i) sum = static_cast<uint8_t>(sum + buffer[i]);
+        buffer[length] = static_cast<uint8_t>(0x100 - sum);
+        total = length + 1u;
+        break;
+    }
+    case Completion::Sum16: {
+        if (length < kMinLength16Frame) return 0;  // the check would land in front of the frame
+        const uint16_t sum = CheckSum(buffer + 4, length - 7u);
+        buffer[length - 3] = static_cast<uint8_t>(sum >> 8);
+        buffer[length - 2] = static_cast<uint8_t>(sum);
+        buffer[length - 1] = 0x0A;
+        break;
+    }
+    }
+
+    LockGuard guard(m_lock);
+    if (!m_open) return 0;
+    uint32_t written = 0;
+    const bool ok = m_state->device->Write(buffer, total, &written);
+    return ok && written == total ? 1 : 0;
+}
+
+void CUart::RxFrameData() {
+    State& s = *m_state;
+    uint32_t events = 0;
+    if (!s.device->WaitEvent(&events)) {
+        s.waitFailed = true;
+        return;
+    }
+    if (events & serial::kEventBreak) UartPortSuspend(m_type);
+    if (!(events & serial::kEventRxChar)) return;
+
+    uint8_t batch[kMaxBatch];
+    uint32_t count = 0;
+    while (count < kMaxBatch) {
+        LockGuard guard(m_lock);
+        if (!m_open || s.device->BytesWaiting() == 0) break;
+        if (s.device->Read(&batch[count], 1) != 1) break;
+        ++count;
+    }
+    if (count) Explain(batch, count);
+}
+
+uint32_t CUart::ReadThread() {
+    State& s = *m_state;
+    while (!s.stop) {
+        xPausePoint();
+        if (s.stop) break;
+        if (m_open) {
+            s.waitFailed = false;
+            RxFrameData();
+            // A device that keeps failing its wait (a line that went away) must not spin this thread.
+            if (s.waitFailed && m_open && !s.stop && !s.pauseRequested) platform::os::Sleep(10);
+        } else {
+            platform::os::Sleep(100);
+            const uint8_t suspended = m_suspendedType;
+            if (suspended != kPortClosed && !s.stop) UartPortResume(suspended);
+        }
+    }
+    return 1;
+}
+
+void CUart::Explain(const uint8_t* bytes, uint32_t count) {
+    if (!bytes || count == 0) return;
+    const uint8_t type = m_type;
+    if (type > kLastPortType) return;  // closed
+    switch (kPortTypes[type].route) {
+    case Route::McuFrame:
+        ExplainMpeg(bytes, count);
+        break;
+    case Route::Length16:
+        ExplainTV(bytes, count);
+        break;
+    case Route::Dvbt:
+        ExplainDvbt(bytes, count);
+        break;
+    case Route::Module:
+        ExplainModule(type, bytes, count);
+        break;
+    case Route::Drop:
+        break;
+    }
+}
+
+void CUart::ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count) {
+    // The module libraries frame these bytes themselves: Bluetooth (2) CBTData::ParseRxData, DAB (6)
+    // CDABData::ParseRxData, HD Radio (7) CHDData::ParseRxData, satellite radio (9)
+    // CSXmData::ParseSXmData. None of those data objects exists yet (the root's pointers stay null),
+    // so the bytes are dropped here; this is the one place to hand them over.
+    (void)type;
+    (void)bytes;
+    (void)count;
+}
+
+namespace {
+
+// The one reassembly of all frame kinds: joins the carried bytes with the batch, queues every
+// accepted frame in order and carries what may still become a frame.
+class Reassembly {
+public:
+    Reassembly(const FrameKind& kind, CUart::State& state, CMyQueue* queue, const std::atomic<bool>& stop)
+        : m_kind(kind), m_state(state), m_queue(queue), m_stop(stop) {}
+
+    void Run(const uint8_t* bytes, uint32_t count);
+
+private:
+    void Queue(const uint8_t* frame, uint32_t length, uint32_t field);
+
+    const FrameKind& m_kind;
+    CUart::State& m_state;
+    CMyQueue* m_queue;
+    const std::atomic<bool>& m_stop;
+};
+
+}  // namespace
+
+void Reassembly::Run(const uint8_t* bytes, uint32_t count) {
+    CUart::State& s = m_state;
+    if (s.carried && uint64_t{s.carried} + count > kReassemblySize) s.carried = 0;  // the new batch wins
+    const uint8_t* data = bytes;
+    uint32_t size = count;
+    if (s.carried) {
+        std::memcpy(s.buffer + s.carried, bytes, count);
+        data = s.buffer;
+        size = s.carried + count;
+    }
+    if (size < m_kind.minimumBatch) {
+        s.Carry(data, size);
+        return;
+    }
+
+    uint32_t pos = 0;
+    for (;;) {
+        const uint32_t start = FindHeader(m_kind, data, size, pos);
+        if (start == size) {
+            // No header left: a last unused byte may be the first half of the next one.
+            if (size > pos && data[size - 1] == m_kind.trailingByte)
+                s.Carry(data + size - 1, 1);
+            else
+                s.carried = 0;
+            return;
+        }
+        // A header whose length field has not arrived yet is carried, never read past.
+        if (size - start < uint32_t{m_kind.lengthOffset} + m_kind.lengthWidth) {
+            s.Carry(data + start, size - start);
+            return;
+        }
+        const uint32_t field = LengthField(m_kind, data + start);
+        const uint32_t length = field + m_kind.lengthAdd;
+        if (size - start < length) {
+            s.Carry(data + start, size - start);
+            return;
+        }
+        if (Accepted(m_kind, data + start, length, field)) {
+            Queue(data + start, length, field);
+            pos = start + length;
+        } else {
+            pos = start + 1;  // a later header, also one inside the rejected bytes, may start a frame
+        }
+    }
+}
+
+void Reassembly::Queue(const uint8_t* frame, uint32_t length, uint32_t field) {
+    if (!m_queue) return;
+    uint8_t slot[kRxSlotSize] = {};
+    uint32_t at = 0;
+    slot[at++] = 1;
+    if (m_kind.slotLengthByte) slot[at++] = static_cast<uint8_t>(field - 1);
+    uint32_t copy = length - m_kind.copyTrim - m_kind.copyFrom;
+    if (copy > kRxSlotSize - at) copy = kRxSlotSize - at;
+    std::memcpy(slot + at, frame + m_kind.copyFrom, copy);
+    // A full queue stalls the reader instead of losing the frame, until the port is told to stop.
+    for (;;) {
+        uint32_t slotLength = kRxSlotSize;
+        if (m_queue->QueueIn(slot, &slotLength)) return;
+        if (!m_queue->IsQueueFull() || m_stop) return;
+        platform::os::Sleep(10);
+    }
+}
+
+void CUart::ExplainMpeg(const uint8_t* bytes, uint32_t count) {
+    Reassembly(kMcuFrame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+}
+
+void CUart::ExplainTV(const uint8_t* bytes, uint32_t count) {
+    Reassembly(kLength16Frame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+}
+
+void CUart::ExplainDvbt(const uint8_t* bytes, uint32_t count) {
+    Reassembly(kDvbtFrame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+}
+
+bool CUart::xSatelliteTunerPresent() {
+    CProtocol* protocol = pSystemData ? pSystemData->m_pProtocol : nullptr;
+    if (!protocol) return false;
+    LockGuard guard(protocol->m_csLock);
+    return (protocol->m_SysSettings.dwDeviceStatus & kDevSxmPresent) != 0;
+}
+
+void CUart::UartPortSuspend(uint8_t type) {
+    if (std::find(std::begin(kSxmBreakTypes), std::end(kSxmBreakTypes), type) == std::end(kSxmBreakTypes))
+        return;
+    CUart* satellite = pSystemData ? pSystemData->m_pXmUart : nullptr;
+    if (satellite && satellite->ClosePort()) m_suspendedType = type;
+}
+
+void CUart::UartPortResume(uint8_t type) {
+    if (std::find(std::begin(kSxmBreakTypes), std::end(kSxmBreakTypes), type) == std::end(kSxmBreakTypes))
+        return;
+    CUart* satellite = pSystemData ? pSystemData->m_pXmUart : nullptr;
+    if (satellite && xSatelliteTunerPresent()) satellite->PortInit(type);
+}
