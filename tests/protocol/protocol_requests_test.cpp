@@ -14,8 +14,14 @@ namespace {
 
 // The slot bytes a request of cmd with these data bytes must occupy.
 Bytes Request(uint8_t cmd, const Bytes& data) {
-    Bytes slot = {cmd, static_cast<uint8_t>(data.size() + 4), 0x5A, 0xA5, static_cast<uint8_t>(data.size() + 2), cmd};
-    slot.insert(slot.end(), data.begin(), data.end());
+    Bytes slot(6 + data.size());
+    slot[0] = cmd;
+    slot[1] = static_cast<uint8_t>(data.size() + 4);
+    slot[2] = 0x5A;
+    slot[3] = 0xA5;
+    slot[4] = static_cast<uint8_t>(data.size() + 2);
+    slot[5] = cmd;
+    std::copy(data.begin(), data.end(), slot.begin() + 6);
     return slot;
 }
 
@@ -119,8 +125,10 @@ TEST_F(ProtocolRequestsTest, UpgradeDataFitsOneFrame) {
     Bytes image(64);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i);
     EXPECT_EQ(P().TxMcuUPGDataReq(258, image.data(), 64), 1);
-    Bytes data = {0x01, 0x02};
-    data.insert(data.end(), image.begin(), image.end());
+    Bytes data(2 + image.size());
+    data[0] = 0x01;
+    data[1] = 0x02;
+    std::copy(image.begin(), image.end(), data.begin() + 2);
     const Bytes slot = TakeRequest();
     EXPECT_EQ(slot, Request(21, data));
     EXPECT_EQ(slot[4], 68);  // LEN
