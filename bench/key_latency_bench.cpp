@@ -68,6 +68,7 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     platform::os::SetDeviceRoot(dir);
     platform::os::ClearPortPaths();
     platform::os::SetPortPath("COM7:", sim->Pty());
+    Dll_Exit();  // the root made when the library was loaded; the bench makes its own
     auto root = std::make_unique<CSystemData>();
     pSystemData = root.get();
     root->InitData();

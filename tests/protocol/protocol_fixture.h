@@ -34,6 +34,7 @@ protected:
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
         m_devices = std::make_unique<platform::serial::FakeSerialDeviceFactory>();
+        Dll_Exit();  // the root made when the library was loaded; each case makes its own
         m_root = std::make_unique<CSystemData>();
         pSystemData = m_root.get();
         ASSERT_NE(m_root->m_pProtocol, nullptr);

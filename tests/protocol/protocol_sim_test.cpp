@@ -48,6 +48,7 @@ protected:
         platform::os::SetDeviceRoot(m_dir);
         platform::os::ClearPortPaths();
         platform::os::SetPortPath("COM7:", m_sim->Pty());
+        Dll_Exit();  // the root made when the library was loaded; the case makes its own
         m_root = std::make_unique<CSystemData>();
         pSystemData = m_root.get();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
