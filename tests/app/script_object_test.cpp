@@ -10,11 +10,24 @@
 #include "app/script/shared_script_methods.h"
 #include "platform/os/utf16.h"
 
-// Counts the allocations of this program, to show that a script call makes none.
+// Counts the allocations of this program, to show that a script call makes none. The sanitizers
+// bring their own allocator, which must not be replaced: there the count is not kept.
+#if defined(__SANITIZE_ADDRESS__)
+#define TK58_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TK58_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TK58_COUNT_ALLOCATIONS
+#define TK58_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+#if TK58_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -22,6 +35,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -137,6 +151,7 @@ TEST_F(ScriptObjectTest, HasMethodAnswersFromTheSameTable) {
 }
 
 TEST_F(ScriptObjectTest, CallsAfterTheFirstAllocateNothing) {
+    if (!TK58_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
     ScriptValue arg = ScriptValue::Integer(3);
     ScriptValue result{0, 0};
     Call(u"GetStored", 0, nullptr, &result);  // fills the table
