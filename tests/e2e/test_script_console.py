@@ -36,7 +36,7 @@ def _missing() -> str:
     """What the program still lacks for these tests; empty when nothing."""
     if not (SOURCE_DIR / "tests" / "e2e" / "tk58.py").is_file():
         return "the e2e harness tests/e2e/tk58.py"
-    if not (SOURCE_DIR / "platform" / "uiengine" / "ui_engine.cpp").is_file():
+    if not re.search(r"\bUIEInitialize\s*\(", _sources("platform/uiengine")):
         return "the UI engine and its console"
     program = _sources("app", "views", "osd")
     if not re.search(r"\bRegisterScriptObjects\s*\(\s*\)", program):
