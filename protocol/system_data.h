@@ -55,7 +55,9 @@ public:
     // Log settings of the debug ini file.
     int32_t m_logEnable = 0;
     char16_t m_logPath[260] = {};
-    void* m_logFile = nullptr;  // the stream of one WriteLog call while it runs
+    // Kept for the layout; stays null. Each WriteLog call holds its stream in a local of its own, so
+    // that threads never share one.
+    void* m_logFile = nullptr;
 
     uint8_t m_byModule = 0;
     uint8_t m_byArea = 0;
@@ -91,6 +93,10 @@ public:
     CLightData* m_pLightData = nullptr;
     CiPodData* m_piPodData = nullptr;
     CPndrData* m_pPndrData = nullptr;
+
+private:
+    // Opens the ports that are always used: MCU, MPEG decoder, Bluetooth, and DAB by sale area.
+    void xInitUartPort();
 };
 
 // The two objects created when the library is loaded.

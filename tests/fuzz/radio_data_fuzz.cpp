@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "protocol/data_manager.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio_data.h"
 #include "protocol/system_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pDataManager = nullptr;  // no store: the fuzzer must not write files
+    // No store: the fuzzer must not write files. The one made at load is freed, not dropped.
+    delete pDataManager;
+    pDataManager = nullptr;
     CRadioData radio;
     // Each chunk of up to 72 bytes is one payload in a zeroed receive slot; its first byte picks the
     // handler, the rest is the payload.

@@ -1,0 +1,524 @@
+#!/usr/bin/env python3
+"""The simulated MCU: a peer on a pseudo-terminal that answers the head unit's requests.
+
+In-process use (tests):
+
+    with SimMcu() as mcu:                      # opens a pty, starts the threads
+        start_head_unit(port=mcu.pty_path)
+        mcu.wait_frame(0)                      # the init request
+        mcu.key(20, state=0)                   # a key report (141)
+
+Standalone: `sim_mcu.py [--control SOCKET]` prints "pty /dev/pts/N" on one line, logs every frame
+to stderr and serves until SIGINT or SIGTERM; the control socket takes the commands of
+mcu_control.py.
+"""
+
+import argparse
+import heapq
+import itertools
+import os
+import select
+import signal
+import sys
+import threading
+import time
+import tty
+from dataclasses import dataclass
+from typing import Callable
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from mcu_frame import Frame, FrameReader, build_frame  # noqa: E402
+from mcu_tuner import COMMANDS as TUNER_COMMANDS, CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, Tuner  # noqa: E402
+from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
+
+# Requests that the head unit waits on; each is answered with its id + 128.
+REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30, 31, 32, 34)
+# Ids the MCU sends on its own.
+REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
+
+SOURCE_TUNER = 5
+WRITE_GIVE_UP = 2.0  # seconds a frame may wait for room on the line before it is dropped
+
+# Tuner debug values (items 0-3 u8, 4-6 u16, 7-11 u8) that the debug report 171 carries.
+DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
+# Factory debug answer 155 bytes after the type, by type.
+DEBUG_ANSWER = {0: bytes([1, 2, 3, 4, 0x01, 0x02, 0x03, 0x04]), 1: bytes([5, 6, 7, 8, 9, 10, 0x05]),
+                2: bytes([11, 12])}
+
+
+@dataclass(frozen=True)
+class Received:
+    """A frame the head unit sent, with the monotonic time it arrived."""
+
+    t: float
+    cmd: int
+    data: bytes
+    ok: bool
+    raw: bytes
+
+    def __str__(self) -> str:
+        return str(Frame(self.cmd, self.data, self.ok, self.raw))
+
+
+class FrameTimeout(AssertionError):
+    pass
+
+
+class SimMcu:
+    """The MCU peer. Thread-safe; every public method may be called from any thread."""
+
+    def __init__(self, asp_type: int = 1, area: int = 1, clock=None, clock_running: bool = True,
+                 log=None, seek_time: float = 0.15, auto_store_time: float = 0.3):
+        self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running)
+        self.tuner = Tuner(area=area)
+        self.radio_debug = list(DEFAULT_RADIO_DEBUG)
+        self.seek_time = seek_time
+        self.auto_store_time = auto_store_time
+        self.answer_delay = 0.0
+        self._log_stream = log
+        self._cond = threading.Condition()
+        self._received: list[Received] = []
+        self._sent: list[tuple[float, Frame]] = []
+        self._answering = True
+        self._drops: dict[int, int] = {}
+        self._outbox: list = []
+        self._seq = itertools.count()
+        self._followups: list | None = None
+        self._stop = threading.Event()
+        self._threads: list[threading.Thread] = []
+        self._master = self._slave = -1
+        self.pty_path = ""
+        self._t0 = time.monotonic()
+        self._handlers: dict[int, Callable[[bytes], bytes | None]] = {
+            0: self._on_init, 1: self._echo, 2: self._on_device, 3: self._on_head_unit_status,
+            5: self._note, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
+            12: self._on_key, 15: self._on_radio_info, 17: self._empty, 20: self._on_upgrade_start,
+            21: self._on_upgrade_block, 22: self._on_upgrade_checksum, 23: self._on_version,
+            24: self._on_set_setting, 25: self._on_settings, 27: self._on_debug, 29: self._empty,
+            30: self._empty, 31: self._empty, 32: self._empty, 34: self._on_swc,
+            35: self._on_set_swc, 36: self._on_swc_mode, 41: self._note, 43: self._on_radio_debug,
+            44: self._note, 48: self._note,
+        }
+
+    # -- lifecycle -----------------------------------------------------------------------------
+
+    def start(self) -> str:
+        """Opens the pty and starts serving; answers the path the head unit opens."""
+        self._master, self._slave = os.openpty()
+        # The simulator keeps its own slave descriptor so that the line stays up (no EIO on the
+        # master) while the head unit closes and re-opens the port.
+        tty.setraw(self._slave)
+        os.set_blocking(self._master, False)
+        self.pty_path = os.ttyname(self._slave)
+        self._t0 = time.monotonic()
+        for body, name in ((self._read_loop, "sim-mcu-rx"), (self._write_loop, "sim-mcu-tx")):
+            th = threading.Thread(target=body, name=name, daemon=True)
+            th.start()
+            self._threads.append(th)
+        self._log(f"serving on {self.pty_path}")
+        return self.pty_path
+
+    def stop(self) -> None:
+        self._stop.set()
+        with self._cond:
+            self._cond.notify_all()
+        for th in self._threads:
+            th.join()
+        self._threads.clear()
+        for fd in (self._master, self._slave):
+            if fd >= 0:
+                os.close(fd)
+        self._master = self._slave = -1
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # -- control: sending ----------------------------------------------------------------------
+
+    def send(self, cmd: int, data: bytes = b"", delay: float = 0.0) -> None:
+        """Sends any frame (a report by id and data bytes)."""
+        self._enqueue(build_frame(cmd, bytes(data)), delay)
+
+    def send_raw(self, raw: bytes, delay: float = 0.0) -> None:
+        """Writes bytes as they are: split, joined or broken frames."""
+        self._enqueue(bytes(raw), delay)
+
+    def key(self, code: int, state: int = 0, data: int = 0, origin: int = 0) -> None:
+        """Key report 141: D0 state (0 a single press, 1 pressed, 2 released), D1 key code,
+        D2 data, D6 origin (0 touch or panel)."""
+        self.send(141, bytes([state, code, data, 0, 0, 0, origin]))
+
+    def press(self, code: int, origin: int = 0) -> None:
+        self.key(code, 1, origin=origin)
+
+    def release(self, code: int, origin: int = 0) -> None:
+        self.key(code, 2, origin=origin)
+
+    def report_device_status(self) -> None:
+        self.send(132, self.unit.device_status_answer())
+
+    def _device_bit(self, where, on: bool, report: bool) -> None:
+        self.unit.set_device_bit(where, on)
+        if report:
+            self.report_device_status()
+
+    def set_ignition(self, on: bool, report: bool = True) -> None:
+        self._device_bit(IGNITION, on, report)
+
+    def set_reverse(self, on: bool, report: bool = True) -> None:
+        self._device_bit(REVERSE, on, report)
+
+    def set_parking(self, on: bool, report: bool = True) -> None:
+        self._device_bit(PARKING, on, report)
+
+    def set_illumination(self, on: bool, report: bool = True) -> None:
+        self._device_bit(ILLUMINATION, on, report)
+
+    def set_amp_warning(self, on: bool, report: bool = True) -> None:
+        self._device_bit(AMP_WARNING, on, report)
+
+    def report_source(self, front: int, rear: int | None = None) -> None:
+        """Source report 135 (the MCU changed the source on its own)."""
+        self.unit.front_source = front
+        if rear is not None:
+            self.unit.rear_source = rear
+        self.send(135, bytes([front, self.unit.rear_source]))
+
+    def report_audio(self, group: int) -> None:
+        self.send(138, bytes([group]) + self.unit.audio_answer(group))
+
+    def set_volume(self, volume: int, report: bool = True) -> None:
+        self.unit.volume = max(0, min(volume, self.unit.max_volume))
+        if report:
+            self.report_audio(0)
+
+    def report_settings(self) -> None:
+        self.send(154, self.unit.settings_answer())
+
+    def report_tuner(self, kinds=(1, 0, 2, 3)) -> None:
+        """Radio-information reports 144, one per payload kind."""
+        for kind in kinds:
+            self.send(144, self.tuner.payload(kind))
+
+    def report_autodim(self, level: int) -> None:
+        self.send(161, bytes([level]))
+
+    def report_swc(self, event: int) -> None:
+        self.send(165, bytes([event]))
+
+    # -- control: answering --------------------------------------------------------------------
+
+    @property
+    def answering(self) -> bool:
+        return self._answering
+
+    def silence(self) -> None:
+        """Stops answering: frames are still received and logged, but the MCU acts on none of them
+        (as a hung firmware would). Reports sent through the control calls still go out."""
+        self._answering = False
+
+    def resume(self) -> None:
+        self._answering = True
+
+    def drop_answers(self, cmd: int, count: int = 1) -> None:
+        """Leaves the next `count` requests with this id unanswered."""
+        with self._cond:
+            self._drops[cmd] = self._drops.get(cmd, 0) + count
+
+    # -- control: inspection -------------------------------------------------------------------
+
+    def mark(self) -> int:
+        """Position in the received log; pass it as `since` to look only at later frames."""
+        with self._cond:
+            return len(self._received)
+
+    def frames(self, cmd: int | None = None, since: int = 0) -> list[Received]:
+        with self._cond:
+            return [f for f in self._received[since:] if cmd is None or f.cmd == cmd]
+
+    def sent(self, cmd: int | None = None) -> list[Frame]:
+        with self._cond:
+            return [f for _, f in self._sent if cmd is None or f.cmd == cmd]
+
+    def clear(self) -> None:
+        with self._cond:
+            self._received.clear()
+            self._sent.clear()
+
+    def wait_frame(self, cmd: int, data: bytes | None = None, *, prefix: bool = False,
+                   since: int = 0, timeout: float = 2.0,
+                   match: Callable[[Received], bool] | None = None) -> Received:
+        """Waits for a good frame with this command (and data, exactly or as a prefix) received at
+        or after position `since`; raises FrameTimeout naming what did arrive."""
+
+        def fits(f: Received) -> bool:
+            if not f.ok or f.cmd != cmd:
+                return False
+            if data is not None and not (f.data.startswith(data) if prefix else f.data == bytes(data)):
+                return False
+            return match is None or match(f)
+
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while True:
+                for f in self._received[since:]:
+                    if fits(f):
+                        return f
+                left = deadline - time.monotonic()
+                if left <= 0 or self._stop.is_set():
+                    seen = ", ".join(str(f) for f in self._received[since:][-12:]) or "nothing"
+                    want = f"cmd {cmd}" + (f" data {bytes(data).hex(' ')}" if data is not None else "")
+                    raise FrameTimeout(f"no frame with {want} within {timeout} s; received: {seen}")
+                self._cond.wait(left)
+
+    # -- line ----------------------------------------------------------------------------------
+
+    def _log(self, text: str) -> None:
+        if self._log_stream is not None:
+            print(f"{time.monotonic() - self._t0:9.3f} {text}", file=self._log_stream, flush=True)
+
+    def _enqueue(self, raw: bytes, delay: float) -> None:
+        with self._cond:
+            heapq.heappush(self._outbox, (time.monotonic() + delay, next(self._seq), raw))
+            self._cond.notify_all()
+
+    def _write_loop(self) -> None:
+        while not self._stop.is_set():
+            with self._cond:
+                if not self._outbox:
+                    self._cond.wait(0.1)
+                    continue
+                due, _, item = self._outbox[0]
+                left = due - time.monotonic()
+                if left > 0:
+                    self._cond.wait(left)
+                    continue
+                heapq.heappop(self._outbox)
+            if callable(item):
+                # A step that ends later (a seek landing): its frames go out when it runs.
+                for cmd, data in item():
+                    self.send(cmd, data)
+            else:
+                self._write(item)
+
+    def _write(self, raw: bytes) -> None:
+        give_up = time.monotonic() + WRITE_GIVE_UP
+        rest = raw
+        while rest and not self._stop.is_set():
+            try:
+                rest = rest[os.write(self._master, rest):]
+            except BlockingIOError:
+                if time.monotonic() > give_up:
+                    self._log(f"tx dropped, nobody reads the line: {raw.hex(' ')}")
+                    return
+                select.select([], [self._master], [], 0.05)
+        frames = FrameReader().feed(raw)
+        with self._cond:
+            self._sent.extend((time.monotonic(), f) for f in frames if f.ok)
+        if frames and all(f.ok for f in frames):
+            for f in frames:
+                self._log(f"tx {f}")
+        else:
+            self._log(f"tx raw {raw.hex(' ')}")
+
+    def _read_loop(self) -> None:
+        reader = FrameReader()
+        while not self._stop.is_set():
+            ready, _, _ = select.select([self._master], [], [], 0.05)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(self._master, 4096)
+            except (BlockingIOError, InterruptedError):
+                continue
+            except OSError:  # the line is down; wait for it to come back
+                time.sleep(0.05)
+                continue
+            for frame in reader.feed(chunk):
+                self._received_frame(frame)
+
+    def _received_frame(self, frame: Frame) -> None:
+        record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw)
+        with self._cond:
+            self._received.append(record)
+            self._cond.notify_all()
+        self._log(f"rx {frame}")
+        if not frame.ok or not self._answering:
+            return  # the head unit resends what we could not read; a silent MCU does nothing
+        self._dispatch(frame.cmd, frame.data)
+
+    def _dispatch(self, cmd: int, data: bytes) -> None:
+        handler = self._handlers.get(cmd, self._note)
+        self._followups = []
+        answer = handler(data)
+        followups, self._followups = self._followups, None
+        if cmd in REQUESTS and answer is not None:
+            with self._cond:
+                dropped = self._drops.get(cmd, 0) > 0
+                if dropped:
+                    self._drops[cmd] -= 1
+            if dropped:
+                self._log(f"answer to {cmd} dropped on purpose")
+            else:
+                self.send(cmd + 128, answer, self.answer_delay)
+        for delay, what in followups:
+            self._later(delay, what)
+
+    def _then(self, delay: float, what) -> None:
+        """Schedules frames (a list of (cmd, data)) or a callable answering them, after the answer."""
+        self._followups.append((delay, what))
+
+    def _later(self, delay: float, what) -> None:
+        if callable(what):
+            with self._cond:
+                due = time.monotonic() + delay + self.answer_delay
+                heapq.heappush(self._outbox, (due, next(self._seq), what))
+                self._cond.notify_all()
+        else:
+            for cmd, data in what:
+                self.send(cmd, data, delay + self.answer_delay)
+
+    # -- request handlers: each answers the data of its answer (None: no answer) ---------------
+
+    def _note(self, data: bytes) -> None:
+        return None
+
+    def _empty(self, data: bytes) -> bytes:
+        return b""
+
+    def _echo(self, data: bytes) -> bytes:
+        return data
+
+    def _on_init(self, data: bytes) -> bytes:
+        d0, d1 = self.unit.init_info
+        return bytes([d0, d1, self.unit.rear_source, self.unit.asp_type])
+
+    def _on_device(self, data: bytes) -> bytes:
+        return self.unit.device_status_answer()
+
+    def _on_head_unit_status(self, data: bytes) -> bytes:
+        self.unit.head_unit_status = data
+        return b""
+
+    def _on_source(self, data: bytes) -> bytes:
+        front, rear = (data + b"\0\0")[:2]
+        if front not in (17, 18):  # camera and navigation are shown over the source
+            self.unit.front_source = front
+        self.unit.rear_source = rear
+        if front == SOURCE_TUNER:
+            self._then(0, [(144, p) for p in self.tuner.all_payloads()])
+        return bytes([front, rear])
+
+    def _on_set_audio(self, data: bytes) -> bytes:
+        group = data[0] if data else 255
+        self.unit.set_audio(group, data[1:])
+        return bytes([group])
+
+    def _on_audio(self, data: bytes) -> bytes:
+        group = data[0] if data else 0
+        return bytes([group]) + self.unit.audio_answer(group)
+
+    def _on_key(self, data: bytes) -> bytes:
+        code = data[0] if data else 0
+        value = int.from_bytes((data[1:5] + bytes(4))[:4], "little")
+        if code in TUNER_COMMANDS:
+            payloads = self.tuner.command(code, value)
+            self._then(0, [(144, p) for p in payloads])
+            if code in (CMD_SEEK_UP, CMD_SEEK_DOWN):
+                self._then(self.seek_time, lambda: [(144, p) for p in self.tuner.finish_seek()])
+            elif code == CMD_AUTO_STORE:
+                self._then(self.auto_store_time,
+                           lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        return bytes([code])
+
+    def _on_radio_info(self, data: bytes) -> bytes:
+        return self.tuner.payload(data[0] if data else 0)
+
+    def _on_upgrade_start(self, data: bytes) -> bytes:
+        self.unit.upgrade_blocks.clear()
+        self.unit.upgrade_checksum = None
+        return b""
+
+    def _on_upgrade_block(self, data: bytes) -> bytes:
+        block = bytes((data + b"\0\0")[:2])
+        self.unit.upgrade_blocks[block[0] << 8 | block[1]] = bytes(data[2:])
+        return block
+
+    def _on_upgrade_checksum(self, data: bytes) -> bytes:
+        self.unit.upgrade_checksum = int.from_bytes((data + b"\0\0")[:2], "big")
+        return bytes([self.unit.upgrade_result])
+
+    def _on_version(self, data: bytes) -> bytes:
+        return self.unit.version_answer()
+
+    def _on_set_setting(self, data: bytes) -> bytes:
+        group = data[0] if data else 255
+        if self.unit.set_group(group, data[1:]) and group == 5:
+            self.tuner.set_area(self.unit.radio_area)
+        return bytes([group])
+
+    def _on_settings(self, data: bytes) -> bytes:
+        return self.unit.settings_answer()
+
+    def _on_debug(self, data: bytes) -> bytes:
+        kind = data[0] if data else 0
+        return bytes([kind]) + DEBUG_ANSWER.get(kind, b"")
+
+    def _on_swc(self, data: bytes) -> bytes:
+        return bytes(self.unit.swc_table)
+
+    def _on_set_swc(self, data: bytes) -> None:
+        self.unit.set_swc_table(data)
+
+    def _on_swc_mode(self, data: bytes) -> None:
+        # A learning step: the firmware measures the button and reports the step as finished.
+        mode, key = (data + b"\0\0")[:2]
+        if mode and 1 <= key <= 16:
+            self.unit.swc_table[2 * key - 1] = 1
+            self._then(0.05, [(165, bytes([key]))])
+
+    def _on_radio_debug(self, data: bytes) -> None:
+        self.radio_debug[8:12] = list((data[1:5] + bytes(4))[:4])
+        d = self.radio_debug
+        payload = bytes(d[0:4]) + b"".join(v.to_bytes(2, "big") for v in d[4:7]) + bytes(d[7:12])
+        self._then(0, [(171, payload)])
+
+
+def main(argv=None) -> int:
+    parser = argparse.ArgumentParser(description="Simulated MCU on a pseudo-terminal.")
+    parser.add_argument("--control", metavar="SOCKET", help="Unix socket for control commands")
+    parser.add_argument("--asp-type", type=int, default=1, choices=(0, 1, 2),
+                        help="audio-processor type reported in the init answer")
+    parser.add_argument("--area", type=int, default=1, choices=range(6), help="tuner area")
+    parser.add_argument("--quiet", action="store_true", help="do not log frames")
+    args = parser.parse_args(argv)
+
+    done = threading.Event()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, lambda *_: done.set())
+    mcu = SimMcu(asp_type=args.asp_type, area=args.area, log=None if args.quiet else sys.stderr)
+    server = None
+    try:
+        path = mcu.start()
+        if args.control:
+            from mcu_control import ControlServer
+
+            server = ControlServer(mcu, args.control)
+            server.start()
+        print(f"pty {path}", flush=True)
+        while not done.wait(0.2):
+            pass
+    finally:
+        if server:
+            server.stop()
+        mcu.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
