@@ -69,7 +69,14 @@ SaveScreenResult UI::SaveScreen(std::u16string_view path, const platform::ddraw:
     dd::DibSection dib(dc.GetDeviceCaps(dd::HORZRES), dc.GetDeviceCaps(dd::VERTRES));
     if (dib.Width() == 0 || !dc.BitBlt(dib, 0, 0)) return SaveScreenResult::Failed;
     const auto host = platform::os::ResolveDevicePath(path);
-    if (!host) return SaveScreenResult::Failed;
+    if (!host) {
+        // Inside a folder that resolves, a name that does not is an entry leading out of the device
+        // root (a planted link): the name is taken.
+        const size_t slash = path.find_last_of(u"\\/");
+        const bool folderResolves = slash != std::u16string_view::npos && slash > 0 &&
+                                    platform::os::ResolveDevicePath(path.substr(0, slash)).has_value();
+        return folderResolves ? SaveScreenResult::Exists : SaveScreenResult::Failed;
+    }
     return WriteNewFile(*host, EncodeBmp(dib));
 }
 
@@ -91,5 +98,5 @@ void UI::OnDeviceChange() {
     if (m_pWallpaperView) {
         // [pending WallpaperView] m_pWallpaperView->Rescan();
     }
-    if (ViewID == kUIViewUpgrade) OpenUIView(DefaultView);
+    if (ViewID == kViewUpgrade) OpenUIView(DefaultView);
 }

@@ -19,7 +19,6 @@ namespace {
 // MCU key codes that the global handling sends.
 constexpr uint8_t kMcuKeyBeep = 165;      // value 0 normal, 1 error
 constexpr uint8_t kMcuKeyAreaMode = 17;   // key 67 with sale area 1
-constexpr uint8_t kBeepNormal = 0;
 constexpr uint8_t kBeepError = 1;
 constexpr KeyCode kKeyPower = 1;
 // Key 129 on the tuner screen is the tuner view's own band key.
