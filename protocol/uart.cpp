@@ -141,7 +141,7 @@ struct CUart::State {
     std::atomic<uint32_t> session{0};
     uint32_t carriedSession = 0;
     platform::os::WorkerThread thread;
-    bool threadStarted = false;
+    std::atomic<bool> threadStarted{false};  // set once; the thread object is not touched after
     std::atomic<bool> stop{false};
     std::atomic<bool> waitFailed{false};
     char16_t deviceName[10] = {};
