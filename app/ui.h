@@ -2,35 +2,26 @@
 // UI: the program's UI manager. One object, created by ProgramInit and reached by everybody through
 // g_pUI. It owns every view object and the video window, knows which screen is shown (ViewID) and
 // which source view plays (DefaultView), and is the only code that opens and closes the layout's
-// screens.
+// screens (OpenUIView). It also hands the program's messages to the layout elements that registered
+// for them, and keeps the layout's small key-value store.
+//
+// Lock order: UI::m_csLock guards only the calls into the layout and the mini-window refresh flags;
+// CProtocol::m_csLock is never taken while it is held.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "app/view_message_id.h"
 #include "platform/os/recursive_lock.h"
+#include "platform/os/types.h"
+#include "platform/uiengine/script_value.h"
 
 class ViewBase;
 class VideoWindow;
-class TvView;
-class iPodView;
-class PndrView;
-class WallpaperView;
-class NaviView;
-class PwdLockView;
-class EQView;
 class HomeView;
-class RadioView;
-class OsdLanguageView;
-class FactoryView;
-class SetupView;
-class UpgradeView;
-class SwcView;
 class BTView;
-class AuxView;
-class MpegView;
-class MediaView;
-class LightView;
-class SxmView;
-class DabView;
-class HdRadioView;
+class NaviView;
+class CProtocol;
 
 // One refresh flag per MiniWinKind 1 to 17.
 inline constexpr unsigned kMiniWinKindCount = 17;
@@ -43,38 +34,128 @@ inline constexpr uint32_t kUIFlagPowerOffWait = 1u << 3;   // power-off requeste
 inline constexpr uint32_t kUIFlagTouchHandOver = 1u << 6;  // whole screen handed to the touch driver
 inline constexpr uint32_t kUIFlagHomeKey = 1u << 8;        // the Home key is being handled
 
+// UIViewId: the number of a screen, also the layout's screen id. A SourceId is the UIViewId of its
+// source's screen. The screens that the manager treats specially:
+inline constexpr uint8_t kViewAvIn1 = 12;          // also every id without a screen of its own
+inline constexpr uint8_t kViewTelephone = 15;
+inline constexpr uint8_t kViewCamera = 17;
+inline constexpr uint8_t kViewNavi = 18;
+inline constexpr uint8_t kViewBTAudio = 24;
+inline constexpr uint8_t kViewHome = 70;
+inline constexpr uint8_t kViewVolumeOverlay = 77;
+inline constexpr uint8_t kViewMpu = 87;
+inline constexpr uint8_t kViewKeepObject = 88;     // the current object stays current
+inline constexpr uint8_t kViewRefused = 93;        // SetViewByID does not follow it
+inline constexpr uint8_t kViewDisplayOff = 94;
+
+// The views the manager creates, in the order it creates them (the video window comes first).
+enum class ViewKind : uint8_t {
+    Lock,
+    EQ,
+    Home,
+    Tuner,
+    OsdLanguage,
+    Factory,
+    Swc,
+    Navi,
+    Upgrade,
+    Setup,
+    BT,
+    Media,
+    AV,
+    Disc,
+    TV,
+    iPod,
+    Pandora,
+    Light,
+    Wallpaper,
+    Sxm,
+    Dab,
+    HdRadio,
+};
+inline constexpr unsigned kViewKindCount = 22;
+
+// Makes the object of one view; null when it cannot be made (the view then stays absent).
+using ViewFactory = std::function<std::unique_ptr<ViewBase>(ViewKind kind)>;
+
 class UI {
 public:
+    // Creates the program's own views.
     UI();
+    // Creates each view with factory (tests install their own views this way).
+    explicit UI(const ViewFactory& factory);
     virtual ~UI();
     UI(const UI&) = delete;
     UI& operator=(const UI&) = delete;
 
+    // The factory of the program's own views: each view's class, or a plain ViewBase (all defaults) for
+    // a view whose class does not exist yet.
+    static std::unique_ptr<ViewBase> MakeProgramView(ViewKind kind);
+
+    // --- view switching ---
+
+    // Switches to screen id: the one operation through which every screen change passes.
+    void OpenUIView(uint8_t id);
+    // The layout switched to a screen by itself: follow it without calling any view operation. 0 for
+    // the screens the manager does not follow (17, 18, 93), else 1.
+    BOOL SetViewByID(uint8_t id);
+    // Calls the layout's "OpenDUIView" (id, param) / "DestroyWindow" (id) under m_csLock. {1, 0}
+    // without a UI manager.
+    static ScriptValue OpenDUIView(uint32_t id, uint32_t param);
+    static ScriptValue DestroyUIView(uint32_t id);
+
+    // --- queries ---
+
+    ViewBase* GetSourceView(uint8_t source) const;
+    // As GetSourceView, and the navigation controller for 18.
+    ViewBase* GetViewObject(uint8_t id) const;
+    BOOL IsProgramAvailable(uint8_t id) const;
+    BOOL IsSourceSwitchBlocked(uint32_t mode, uint8_t id) const;
+    BOOL IsMediaView() const { return ViewID == 2; }
+    BOOL IsMediaSource() const { return DefaultView == 2; }
+    uint8_t GetDefaultMiniWinKind();
+    void CloseVolumeOverlay();
+    // The 50 ms data poll.
+    void PollViewData();
+
+    // --- layout messages ---
+
+    // Hands {id, a, b, c} to the element registered for id: the engine's answer, 0 without element or
+    // without a UI manager. Synchronous on the caller's thread; takes no lock.
+    static BOOL ViewSendMessage(ViewMessageId id, uint32_t a, uint32_t b, uint32_t c);
+    // Registers element for id (replacing an earlier one); a null element removes the registration.
+    // 0 when the table could not grow (nothing stored), else 1.
+    static BOOL RegisteMsgElement(uint32_t id, platform::uiengine::ElementHandle element);
+    // 0 when the table could not grow (nothing stored), else 1.
+    static BOOL SetSystemData(uint32_t key, uint32_t value);
+    // The stored value, 0 for an absent key.
+    static uint32_t GetSystemData(uint32_t key);
+
     VideoWindow* m_pVideoWindow = nullptr;
-    TvView* m_pTvView = nullptr;
-    iPodView* m_piPodView = nullptr;
-    PndrView* m_pPndrView = nullptr;
-    WallpaperView* m_pWallpaperView = nullptr;
-    NaviView* m_pNaviView = nullptr;
+    ViewBase* m_pTvView = nullptr;
+    ViewBase* m_piPodView = nullptr;
+    ViewBase* m_pPndrView = nullptr;
+    ViewBase* m_pWallpaperView = nullptr;
+    ViewBase* m_pNaviView = nullptr;
     ViewBase* CurrentViewObj = nullptr;  // object of the screen ViewID; null for screens without one
-    ViewBase* DefaultViewObj = nullptr;  // the view that plays the current source
-    PwdLockView* m_pPwdLockView = nullptr;
-    EQView* m_pEQView = nullptr;
-    HomeView* m_pHomeView = nullptr;
-    RadioView* m_pRadioView = nullptr;
-    OsdLanguageView* m_pOsdLanguageView = nullptr;
-    FactoryView* m_pFactoryView = nullptr;
-    SetupView* m_pSetupView = nullptr;
-    UpgradeView* m_pUpgradeView = nullptr;
-    SwcView* m_pSwcView = nullptr;
-    BTView* m_pBTView = nullptr;
-    AuxView* m_pAuxView = nullptr;
-    MpegView* m_pMpegView = nullptr;
-    MediaView* m_pMediaView = nullptr;
-    LightView* m_pLightView = nullptr;
-    SxmView* m_pSxmView = nullptr;
-    DabView* m_pDabView = nullptr;
-    HdRadioView* m_pHdRadioView = nullptr;
+    ViewBase* DefaultViewObj = nullptr;  // the view that plays the current source (the one entered)
+    ViewBase* m_pPwdLockView = nullptr;
+    ViewBase* m_pEQView = nullptr;
+    ViewBase* m_pHomeView = nullptr;
+    ViewBase* m_pRadioView = nullptr;
+    ViewBase* m_pOsdLanguageView = nullptr;
+    ViewBase* m_pFactoryView = nullptr;
+    ViewBase* m_pSetupView = nullptr;
+    ViewBase* m_pUpgradeView = nullptr;
+    ViewBase* m_pSwcView = nullptr;
+    ViewBase* m_pBTView = nullptr;
+    ViewBase* m_pAuxView = nullptr;
+    ViewBase* m_pMpegView = nullptr;
+    ViewBase* m_pMediaView = nullptr;
+    ViewBase* m_pLightView = nullptr;
+    ViewBase* m_pSxmView = nullptr;
+    ViewBase* m_pDabView = nullptr;
+    ViewBase* m_pHdRadioView = nullptr;
 
     uint32_t m_dwFlags = 0;
     uint32_t ShotCount = 0;        // number of the next screenshot file
@@ -95,10 +176,37 @@ public:
     // taking CProtocol::m_csLock.
     platform::os::RecursiveLock m_csLock;
     uint32_t MiniWinRefresh[kMiniWinKindCount] = {};
+
+private:
+    using ViewField = ViewBase* UI::*;
+    // The field that holds the view of kind.
+    static ViewField xViewField(ViewKind kind);
+    // The protocol of the library's root object, or null while there is none.
+    static CProtocol* xProtocol();
+    // Clears, then sets bits of SYSTEM_SETTINGS::dwMpuStatus under CProtocol::m_csLock.
+    static void xChangeMpuStatus(uint32_t clear, uint32_t set);
+
+    // The views' own operations that the manager calls, for views whose classes come later: each
+    // answers null until its class replaces the plain view, so that every such call is skipped.
+    HomeView* HomeObject() const { return nullptr; }
+    BTView* BTObject() const { return nullptr; }
+    NaviView* NaviObject() const { return nullptr; }
+    bool NaviAvailable() const;
+
+    // OpenUIView's steps.
+    void xMapView(uint8_t id);
+    void xChangeSource(uint8_t oldDefault);
+    void xSendSwitchMessages();
+    void xReportDeviceState();
 };
 
-// The one UI manager; null until ProgramInit creates it and again once ProgramExit has deleted it.
+// The one UI manager; null until ProgramInit creates it. ProgramExit deletes it without clearing it,
+// so nothing may use it after ProgramExit.
 extern UI* g_pUI;
 
 // 100 ms ticks since the last user input, for the screen-off delay; every key or menu event clears it.
 extern uint8_t g_byIdleTicks;
+
+// Key beeps go to the MCU only while it is 1. Every switch opens it; the key dispatcher closes it
+// around a view's own key handling.
+extern uint8_t g_bBeepGate;
