@@ -1,6 +1,7 @@
 #include "platform/uiengine/ui_engine.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,14 @@ void Report(const std::string& text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
+
+struct PendingCall {
+    uint64_t sequence = 0;
+    ConsoleCommand command;
+    bool taken = false;
+    bool done = false;
+    std::optional<std::string> answer;
+};
 
 bool IsFailureAnswer(const std::string& answer) {
     return answer == "fail" || answer == "unknown" || answer.rfind("error", 0) == 0;
@@ -77,13 +86,6 @@ struct UIEngine::State {
     std::atomic<bool> touchPressed{false};
 
     // The one console call in flight between the reader and the main thread.
-    struct PendingCall {
-        uint64_t sequence = 0;
-        ConsoleCommand command;
-        bool taken = false;
-        bool done = false;
-        std::optional<std::string> answer;
-    };
     std::mutex callMutex;
     std::condition_variable callDone;
     std::optional<PendingCall> pending;
@@ -122,8 +124,10 @@ BOOL UIEngine::Initialize(const char16_t* layoutPath, win::WindowHandle mainWind
         if (s.initialised) return 0;
     }
     const std::string path = os::ToUtf8(layoutPath);
-    std::ifstream file(path);
-    if (!file) {
+    struct stat st{};
+    std::ifstream file;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) file.open(path);
+    if (!file.is_open()) {
         Report("cannot read the layout file '" + path + "'");
         return 0;
     }

@@ -6,6 +6,7 @@
 //
 // Console (one UTF-8 line per command or event; see console_command.h and console_value.h):
 //   in:  call NAME [ARG ...]   -> "ok VALUE" | "ok" (no result written) | "fail" | "unknown" | "error ..."
+//                                 (a type-4 VALUE that names no element prints as @?)
 //        touch down|move|up X Y -> no answer; WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP to the main
 //                                 window, lParam = x | y << 16, wParam MK_LBUTTON while pressed
 //        quit                  -> no answer; the main window is destroyed on the main thread

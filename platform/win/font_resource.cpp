@@ -23,4 +23,6 @@ BOOL IsFontResourceAdded(const std::string& path) {
     return 0;
 }
 
+void ReleaseFontResources() { FcFini(); }
+
 }  // namespace platform::win

@@ -228,11 +228,12 @@ BOOL WindowSystem::Post(WindowHandle window, uint32_t message, WParam wParam, LP
 LResult WindowSystem::Send(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     std::unique_lock lock(m_mutex);
     const WindowRecord* record = FindLocked(window);
-    if (!record || record->destroying) return 0;
+    if (!record) return 0;
     if (record->owner == std::this_thread::get_id()) {
         lock.unlock();
-        return Deliver(window, message, wParam, lParam);
+        return Deliver(window, message, wParam, lParam);  // also while WM_DESTROY runs
     }
+    if (record->destroying) return 0;
     auto item = std::make_shared<SentItem>(SentItem{window, message, wParam, lParam});
     m_sent.push_back(item);
     lock.unlock();

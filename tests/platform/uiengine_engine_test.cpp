@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
@@ -235,6 +236,10 @@ TEST_F(UIEngineTest, InitializeFailsWithoutTheLayoutFileOrTheWindow) {
     EXPECT_FALSE(UIEInitialize(nullptr, m_window));
     EXPECT_FALSE(UIEInitialize(path.c_str(), nullptr));
     EXPECT_FALSE(UIEInitialize(path.c_str(), reinterpret_cast<win::WindowHandle>(0x5555)));
+    const std::u16string folder = FromUtf8(m_folder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(UIEInitialize(folder.c_str(), m_window));  // a folder is no layout file
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(UIEInitialize(path.c_str(), m_window));
 }
 
@@ -371,6 +376,33 @@ TEST_F(UIEngineTest, TouchLinesPostMouseMessagesAndQuitClosesTheWindow) {
     Pump();
     EXPECT_FALSE(win::IsWindow(m_window));
     EXPECT_EQ(g_windowMessages.back().message, win::WM_DESTROY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
+    using platform::os::CommandLine;
+    struct Case {
+        std::vector<std::string> args;
+        ConsoleOptions::Mode mode;
+        std::string socket;
+    } cases[] = {
+        {{"TK58", "--root", "/r"}, ConsoleOptions::Mode::None, ""},
+        {{"TK58", "--console"}, ConsoleOptions::Mode::Stdio, ""},
+        {{"TK58", "--control", "/run/user/0/tk58.sock"}, ConsoleOptions::Mode::Socket, "/run/user/0/tk58.sock"},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (auto& a : c.args) argv.push_back(a.data());
+        const auto options =
+            ConsoleOptions::FromCommandLine(CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), true));
+        EXPECT_EQ(options.mode, c.mode) << c.args.back();
+        EXPECT_EQ(options.socketPath, c.socket);
+        EXPECT_EQ(options.inputFd, 0);
+        EXPECT_EQ(options.outputFd, 1);
+    }
 }
 
 }  // namespace

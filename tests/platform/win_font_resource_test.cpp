@@ -11,8 +11,19 @@ namespace {
 
 constexpr char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// fontconfig keeps its state until released; the leak checker would report it otherwise.
+class ReleaseFontsAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { platform::win::ReleaseFontResources(); }
+};
+const auto* const g_releaseFonts = ::testing::AddGlobalTestEnvironment(new ReleaseFontsAtEnd);
+
 TEST(WinFontResourceTest, RegistersAFontFile) {
     ASSERT_EQ(access(kFont, R_OK), 0) << "fonts-dejavu-core is missing";
+    EXPECT_TRUE(platform::win::AddFontResource(kFont));
+    EXPECT_TRUE(platform::win::IsFontResourceAdded(kFont));
+    platform::win::ReleaseFontResources();
+    EXPECT_FALSE(platform::win::IsFontResourceAdded(kFont));
     EXPECT_TRUE(platform::win::AddFontResource(kFont));
     EXPECT_TRUE(platform::win::IsFontResourceAdded(kFont));
 }
