@@ -80,8 +80,8 @@ bool ConsoleChannel::StartStream(int inputFd, int outputFd, LineHandler onLine, 
     Stop();
     if (inputFd < 0 || !MakeStopFd()) return false;
     m_output.SetTarget(outputFd, false);
-    const bool started =
-        m_thread.Start([this, inputFd, onLine = std::move(onLine), onEnd = std::move(onEnd)](std::stop_token stop) {
+    const bool started = m_thread.Start(
+        [this, inputFd, onLine = std::move(onLine), onEnd = std::move(onEnd)](std::stop_token stop) {
             if (Serve(inputFd, onLine, stop) == End::Closed && onEnd) onEnd();
         });
     if (!started) Stop();
@@ -96,11 +96,12 @@ bool ConsoleChannel::StartSocket(const std::string& path, LineHandler onLine, st
     if (name.empty() || name == "." || name == "..") return SetError(error, "bad socket path '" + path + "'");
 
     char real[PATH_MAX];
-    struct stat st{};
+    struct stat st {};
     if (!realpath(folder.c_str(), real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
         return SetError(error, "no folder '" + folder + "'");
     if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return SetError(error, "folder '" + folder + "' must belong to this user and be writable by nobody else");
+        return SetError(error,
+                        "folder '" + folder + "' must belong to this user and be writable by nobody else");
     const std::string full = std::string(real) + "/" + name;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -113,8 +114,8 @@ bool ConsoleChannel::StartSocket(const std::string& path, LineHandler onLine, st
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return SetError(error, "no socket");
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || chmod(full.c_str(), 0600) != 0 ||
-        listen(fd, 1) != 0 || !MakeStopFd()) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        chmod(full.c_str(), 0600) != 0 || listen(fd, 1) != 0 || !MakeStopFd()) {
         close(fd);
         unlink(full.c_str());
         return SetError(error, "cannot listen on '" + full + "'");

@@ -9,9 +9,15 @@ namespace {
 
 constexpr size_t kQuotedTokenMax = 40;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 std::string Quote(std::string_view token) {
     std::string s(token.substr(0, kQuotedTokenMax));
@@ -78,7 +84,8 @@ std::optional<uint32_t> ParseInteger(std::string_view t) {
         if (!IsDigit(t[i])) return std::nullopt;
     int64_t v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || v < INT32_MIN || v > 0xFFFFFFFFll) return std::nullopt;
+    if (ec != std::errc() || end != t.data() + t.size() || v < INT32_MIN || v > 0xFFFFFFFFll)
+        return std::nullopt;
     return static_cast<uint32_t>(v);
 }
 

@@ -5,10 +5,18 @@
 
 namespace platform::uiengine {
 
-ConsoleValue ConsoleValue::Integer(int32_t v) { return {ScriptValue::kInteger, static_cast<uint32_t>(v), {}}; }
-ConsoleValue ConsoleValue::Float(float v) { return {ScriptValue::kFloat, std::bit_cast<uint32_t>(v), {}}; }
-ConsoleValue ConsoleValue::String(std::string utf8) { return {ScriptValue::kString, 0, std::move(utf8)}; }
-ConsoleValue ConsoleValue::Element(std::string name) { return {ScriptValue::kElement, 0, std::move(name)}; }
+ConsoleValue ConsoleValue::Integer(int32_t v) {
+    return {ScriptValue::kInteger, static_cast<uint32_t>(v), {}};
+}
+ConsoleValue ConsoleValue::Float(float v) {
+    return {ScriptValue::kFloat, std::bit_cast<uint32_t>(v), {}};
+}
+ConsoleValue ConsoleValue::String(std::string utf8) {
+    return {ScriptValue::kString, 0, std::move(utf8)};
+}
+ConsoleValue ConsoleValue::Element(std::string name) {
+    return {ScriptValue::kElement, 0, std::move(name)};
+}
 
 std::string ConsoleValue::Format() const {
     switch (type) {
@@ -46,8 +54,8 @@ std::string ConsoleValue::Format() const {
 bool IsElementName(std::string_view name) {
     if (name.empty()) return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;

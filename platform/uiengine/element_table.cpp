@@ -6,7 +6,9 @@
 
 namespace platform::uiengine {
 namespace {
-uintptr_t Key(ElementHandle handle) { return reinterpret_cast<uintptr_t>(handle); }
+uintptr_t Key(ElementHandle handle) {
+    return reinterpret_cast<uintptr_t>(handle);
+}
 }  // namespace
 
 ElementHandle ElementTable::Obtain(std::string_view name, ElementHandle parent) {

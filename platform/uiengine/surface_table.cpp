@@ -2,7 +2,9 @@
 
 namespace platform::uiengine {
 namespace {
-uintptr_t Key(SurfaceHandle surface) { return reinterpret_cast<uintptr_t>(surface); }
+uintptr_t Key(SurfaceHandle surface) {
+    return reinterpret_cast<uintptr_t>(surface);
+}
 constexpr size_t kAlphaByte = 3;
 }  // namespace
 
@@ -14,7 +16,9 @@ SurfaceHandle SurfaceTable::Create(int32_t width, int32_t height, int32_t pitch,
     return surface;
 }
 
-bool SurfaceTable::Release(SurfaceHandle surface) { return m_surfaces.erase(Key(surface)) != 0; }
+bool SurfaceTable::Release(SurfaceHandle surface) {
+    return m_surfaces.erase(Key(surface)) != 0;
+}
 
 const SurfaceTable::Surface* SurfaceTable::Get(SurfaceHandle surface) const {
     const auto it = m_surfaces.find(Key(surface));

@@ -107,7 +107,9 @@ MethodHandle UIEngine::RegisterMethod(ScriptDispatcher dispatcher, void* context
     return m_state->registry.Register(dispatcher, context, hasMethod);
 }
 
-BOOL UIEngine::UnRegisterMethod(MethodHandle handle) { return m_state->registry.Unregister(handle) ? 1 : 0; }
+BOOL UIEngine::UnRegisterMethod(MethodHandle handle) {
+    return m_state->registry.Unregister(handle) ? 1 : 0;
+}
 
 CallOutcome UIEngine::CallScriptMethod(const char16_t* name, uint32_t argc, ScriptValue* argv,
                                        ScriptValue* result) {
@@ -124,7 +126,7 @@ BOOL UIEngine::Initialize(const char16_t* layoutPath, win::WindowHandle mainWind
         if (s.initialised) return 0;
     }
     const std::string path = os::ToUtf8(layoutPath);
-    struct stat st{};
+    struct stat st {};
     std::ifstream file;
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) file.open(path);
     if (!file.is_open()) {
@@ -257,8 +259,8 @@ CUIElement* UIEngine::ElementObject(ElementHandle element) {
     return e ? e->object.get() : nullptr;
 }
 
-BOOL UIEngine::CallMethod(ElementHandle element, const char16_t* method, uint32_t argc, const ScriptValue* argv,
-                          ScriptValue* result) {
+BOOL UIEngine::CallMethod(ElementHandle element, const char16_t* method, uint32_t argc,
+                          const ScriptValue* argv, ScriptValue* result) {
     if (!method || (argc && !argv)) return 0;
     {
         std::lock_guard lock(m_state->mutex);
@@ -281,7 +283,8 @@ BOOL UIEngine::CallMethod(ElementHandle element, const char16_t* method, uint32_
     return 1;
 }
 
-BOOL UIEngine::SendElementMessage(ElementHandle element, uint32_t message, uint32_t a, uint32_t b, uint32_t c) {
+BOOL UIEngine::SendElementMessage(ElementHandle element, uint32_t message, uint32_t a, uint32_t b,
+                                  uint32_t c) {
     std::string name;
     {
         std::lock_guard lock(m_state->mutex);
@@ -290,8 +293,8 @@ BOOL UIEngine::SendElementMessage(ElementHandle element, uint32_t message, uint3
         name = e->name;
         m_state->journal.Add(ElementMessage{element, message, a, b, c});
     }
-    Emit("msg @" + name + " " + std::to_string(message) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
-         std::to_string(c));
+    Emit("msg @" + name + " " + std::to_string(message) + " " + std::to_string(a) + " " + std::to_string(b) +
+         " " + std::to_string(c));
     return 1;
 }
 
@@ -594,6 +597,8 @@ ConsoleValue UIEngine::ToConsoleValue(const ScriptValue& value) const {
     }
 }
 
-void UIEngine::Emit(const std::string& line) { m_state->output.WriteLine(line); }
+void UIEngine::Emit(const std::string& line) {
+    m_state->output.WriteLine(line);
+}
 
 }  // namespace platform::uiengine

@@ -6,7 +6,7 @@
 namespace platform::win {
 
 BOOL AddFontResource(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     // fontconfig scans the file and refuses one without a face.
     return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) ? 1 : 0;
@@ -23,6 +23,8 @@ BOOL IsFontResourceAdded(const std::string& path) {
     return 0;
 }
 
-void ReleaseFontResources() { FcFini(); }
+void ReleaseFontResources() {
+    FcFini();
+}
 
 }  // namespace platform::win

@@ -33,7 +33,7 @@ BOOL InstallTerminationSignals() {
     std::lock_guard lock(g_mutex);
     if (g_installed) return 1;
     if (SignalWake::Fd() < 0) return 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -6,7 +6,9 @@ namespace platform::win {
 namespace {
 
 // Tick counts wrap at 2^32: compare by signed distance.
-int32_t Distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from); }
+int32_t Distance(uint32_t from, uint32_t to) {
+    return static_cast<int32_t>(to - from);
+}
 
 }  // namespace
 

@@ -7,28 +7,58 @@
 
 namespace platform::win {
 namespace {
-WindowSystem& W() { return WindowSystem::Instance(); }
+WindowSystem& W() {
+    return WindowSystem::Instance();
+}
 }  // namespace
 
-uint16_t RegisterClass(std::u16string_view className, WindowProc proc) { return W().RegisterClass(className, proc); }
-BOOL UnregisterClass(std::u16string_view className) { return W().UnregisterClass(className); }
+uint16_t RegisterClass(std::u16string_view className, WindowProc proc) {
+    return W().RegisterClass(className, proc);
+}
+BOOL UnregisterClass(std::u16string_view className) {
+    return W().UnregisterClass(className);
+}
 WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style) {
     return W().CreateWindow(className, title, style);
 }
-BOOL DestroyWindow(WindowHandle window) { return W().DestroyWindow(window); }
-BOOL IsWindow(WindowHandle window) { return W().IsWindow(window); }
-WindowHandle GetMainWindow() { return W().MainWindow(); }
+BOOL DestroyWindow(WindowHandle window) {
+    return W().DestroyWindow(window);
+}
+BOOL IsWindow(WindowHandle window) {
+    return W().IsWindow(window);
+}
+WindowHandle GetMainWindow() {
+    return W().MainWindow();
+}
 
-LResult DefWindowProc(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+LResult DefWindowProc(WindowHandle, uint32_t, WParam, LParam) {
+    return 0;
+}
 
-BOOL ShowWindow(WindowHandle window, int command) { return W().ShowWindow(window, command); }
-BOOL IsWindowVisible(WindowHandle window) { return W().IsWindowVisible(window); }
-BOOL SetForegroundWindow(WindowHandle window) { return W().SetForegroundWindow(window); }
-WindowHandle GetForegroundWindow() { return W().ForegroundWindow(); }
-BOOL UpdateWindow(WindowHandle window) { return W().UpdateWindow(window); }
-uint32_t WindowUpdateCount(WindowHandle window) { return W().UpdateCount(window); }
-WindowHandle SetFocus(WindowHandle window) { return W().SetFocus(window); }
-WindowHandle GetFocus() { return W().Focus(); }
+BOOL ShowWindow(WindowHandle window, int command) {
+    return W().ShowWindow(window, command);
+}
+BOOL IsWindowVisible(WindowHandle window) {
+    return W().IsWindowVisible(window);
+}
+BOOL SetForegroundWindow(WindowHandle window) {
+    return W().SetForegroundWindow(window);
+}
+WindowHandle GetForegroundWindow() {
+    return W().ForegroundWindow();
+}
+BOOL UpdateWindow(WindowHandle window) {
+    return W().UpdateWindow(window);
+}
+uint32_t WindowUpdateCount(WindowHandle window) {
+    return W().UpdateCount(window);
+}
+WindowHandle SetFocus(WindowHandle window) {
+    return W().SetFocus(window);
+}
+WindowHandle GetFocus() {
+    return W().Focus();
+}
 
 BOOL PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     return W().Post(window, message, wParam, lParam);
@@ -36,12 +66,24 @@ BOOL PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lP
 LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     return W().Send(window, message, wParam, lParam);
 }
-void PostQuitMessage(int exitCode) { W().PostQuit(exitCode); }
-int GetMessage(Message* msg) { return W().Get(msg); }
-BOOL PeekMessage(Message* msg) { return W().Peek(msg); }
-BOOL TranslateMessage(const Message*) { return 0; }
-LResult DispatchMessage(const Message* msg) { return W().Dispatch(msg); }
-uint32_t RegisterWindowMessage(std::u16string_view name) { return W().RegisterMessage(name); }
+void PostQuitMessage(int exitCode) {
+    W().PostQuit(exitCode);
+}
+int GetMessage(Message* msg) {
+    return W().Get(msg);
+}
+BOOL PeekMessage(Message* msg) {
+    return W().Peek(msg);
+}
+BOOL TranslateMessage(const Message*) {
+    return 0;
+}
+LResult DispatchMessage(const Message* msg) {
+    return W().Dispatch(msg);
+}
+uint32_t RegisterWindowMessage(std::u16string_view name) {
+    return W().RegisterMessage(name);
+}
 BOOL SetMessageHandler(uint32_t registeredMessage, MessageHandler handler) {
     return W().SetHandler(registeredMessage, std::move(handler));
 }
@@ -49,7 +91,9 @@ BOOL SetMessageHandler(uint32_t registeredMessage, MessageHandler handler) {
 uintptr_t SetTimer(WindowHandle window, uintptr_t id, uint32_t ms, TimerProc callback) {
     return W().SetTimer(window, id, ms, callback);
 }
-BOOL KillTimer(WindowHandle window, uintptr_t id) { return W().KillTimer(window, id); }
+BOOL KillTimer(WindowHandle window, uintptr_t id) {
+    return W().KillTimer(window, id);
+}
 
 int GetSystemMetrics(int index) {
     switch (index) {
@@ -68,7 +112,9 @@ BOOL GetCursorPos(Point* point) {
     return 1;
 }
 
-void SetCursorPos(int32_t x, int32_t y) { W().SetCursorPos(x, y); }
+void SetCursorPos(int32_t x, int32_t y) {
+    W().SetCursorPos(x, y);
+}
 
 int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption, uint32_t) {
     std::string line = caption.empty() ? os::ToUtf8(text) : os::ToUtf8(caption) + ": " + os::ToUtf8(text);

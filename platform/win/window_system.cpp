@@ -18,8 +18,12 @@ namespace {
 // nobody) is seen without a long wait.
 constexpr uint32_t kLongestWaitMs = 100;
 
-uintptr_t Key(WindowHandle window) { return reinterpret_cast<uintptr_t>(window); }
-WindowHandle Handle(uintptr_t key) { return reinterpret_cast<WindowHandle>(key); }
+uintptr_t Key(WindowHandle window) {
+    return reinterpret_cast<uintptr_t>(window);
+}
+WindowHandle Handle(uintptr_t key) {
+    return reinterpret_cast<WindowHandle>(key);
+}
 
 }  // namespace
 
@@ -55,8 +59,9 @@ uint16_t WindowSystem::RegisterClass(std::u16string_view className, WindowProc p
 
 BOOL WindowSystem::UnregisterClass(std::u16string_view className) {
     std::lock_guard lock(m_mutex);
-    const auto erased = std::erase_if(
-        m_classes, [&](const WindowClass& c) { return os::EqualsNoCase(std::u16string_view(c.name), className); });
+    const auto erased = std::erase_if(m_classes, [&](const WindowClass& c) {
+        return os::EqualsNoCase(std::u16string_view(c.name), className);
+    });
     return erased ? 1 : 0;
 }
 

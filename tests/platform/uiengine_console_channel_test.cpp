@@ -37,7 +37,8 @@ BOOL EchoDispatcher(void*, const char16_t* name, uint32_t argc, ScriptValue* arg
     return 1;
 }
 
-win::LResult ChannelTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam, win::LParam lParam) {
+win::LResult ChannelTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam,
+                             win::LParam lParam) {
     if (message == win::WM_DESTROY) ++g_destroyed;
     return win::DefWindowProc(window, message, wParam, lParam);
 }
@@ -108,7 +109,9 @@ protected:
             if (l == line) return true;
         return false;
     }
-    void Write(int fd, const std::string& text) { ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size())); }
+    void Write(int fd, const std::string& text) {
+        ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    }
     int Connect() {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
@@ -140,8 +143,8 @@ TEST_F(UIEngineConsoleChannelTest, StreamConsoleRunsCallsOnTheMainThreadAndEndOf
 
     Write(in[1], "call Echo 42\ncall Echo \"two words\"\r\n\ncall Missing\nnonsense\ntouch down 5 6\n");
     ASSERT_TRUE(PumpUntil([&] { return HasLine(reader, "error unknown command 'nonsense'"); }));
-    EXPECT_EQ(reader.Lines(),
-              (std::vector<std::string>{"ok 42", "ok \"two words\"", "unknown", "error unknown command 'nonsense'"}));
+    EXPECT_EQ(reader.Lines(), (std::vector<std::string>{"ok 42", "ok \"two words\"", "unknown",
+                                                        "error unknown command 'nonsense'"}));
     EXPECT_EQ(g_wrongThread, 0);
 
     // Output lines of the program share the console.
@@ -198,7 +201,7 @@ TEST_F(UIEngineConsoleChannelTest, SocketConsoleServesOneClientAfterAnother) {
     options.mode = ConsoleOptions::Mode::Socket;
     options.socketPath = m_folder + "/console.sock";
     ASSERT_TRUE(Start(options));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(options.socketPath.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -1,10 +1,10 @@
-#include "platform/uiengine/console_command.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
 #include <vector>
+
+#include "platform/uiengine/console_command.h"
 
 namespace {
 
@@ -12,10 +12,18 @@ using platform::uiengine::ConsoleCommand;
 using platform::uiengine::ConsoleValue;
 using Kind = ConsoleCommand::Kind;
 
-ConsoleValue Int(uint32_t bits) { return {ScriptValue::kInteger, bits, {}}; }
-ConsoleValue Flt(float f) { return ConsoleValue::Float(f); }
-ConsoleValue Str(std::string s) { return ConsoleValue::String(std::move(s)); }
-ConsoleValue El(std::string s) { return ConsoleValue::Element(std::move(s)); }
+ConsoleValue Int(uint32_t bits) {
+    return {ScriptValue::kInteger, bits, {}};
+}
+ConsoleValue Flt(float f) {
+    return ConsoleValue::Float(f);
+}
+ConsoleValue Str(std::string s) {
+    return ConsoleValue::String(std::move(s));
+}
+ConsoleValue El(std::string s) {
+    return ConsoleValue::Element(std::move(s));
+}
 
 TEST(UIEngineConsoleCommandTest, CallLinesParseIntoNameAndTypedArguments) {
     struct Case {
@@ -144,9 +152,15 @@ TEST(UIEngineConsoleCommandTest, ValuesPrintAsTheyAreWritten) {
 
 TEST(UIEngineConsoleCommandTest, PrintedValuesReadBackAsTheSameValue) {
     const std::vector<ConsoleValue> values = {
-        ConsoleValue::Integer(0),       ConsoleValue::Integer(-2147483647 - 1), Int(0x7FFFFFFF),
-        ConsoleValue::Float(0.1f),      ConsoleValue::Float(-123456.789f),      ConsoleValue::Float(1e-30f),
-        ConsoleValue::Float(2.0f),      Str("quote \" and \\ slash"),           Str("日本語"),
+        ConsoleValue::Integer(0),
+        ConsoleValue::Integer(-2147483647 - 1),
+        Int(0x7FFFFFFF),
+        ConsoleValue::Float(0.1f),
+        ConsoleValue::Float(-123456.789f),
+        ConsoleValue::Float(1e-30f),
+        ConsoleValue::Float(2.0f),
+        Str("quote \" and \\ slash"),
+        Str("日本語"),
         El("image1"),
     };
     for (const ConsoleValue& v : values) {

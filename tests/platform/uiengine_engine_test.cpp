@@ -1,5 +1,3 @@
-#include "platform/uiengine/ui_engine.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "platform/os/command_line.h"
 #include "platform/os/utf16.h"
+#include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 
@@ -43,7 +42,8 @@ struct FakeScriptObject {
 
 std::vector<win::Message> g_windowMessages;
 
-win::LResult EngineTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam, win::LParam lParam) {
+win::LResult EngineTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam,
+                            win::LParam lParam) {
     g_windowMessages.push_back({window, message, wParam, lParam});
     return win::DefWindowProc(window, message, wParam, lParam);
 }
@@ -122,11 +122,19 @@ TEST_F(UIEngineTest, CallsGoToTheFirstObjectThatHasTheName) {
     FakeScriptObject& a = AddObject("a", true);
     FakeScriptObject& b = AddObject("b", true);
     plain.methods[u"Same"] = [](uint32_t, ScriptValue*, ScriptValue*) { return BOOL{0}; };
-    a.methods[u"Same"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(1)); };
+    a.methods[u"Same"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(1));
+    };
     a.methods[u"Broken"] = [](uint32_t, ScriptValue*, ScriptValue*) { return BOOL{0}; };
-    b.methods[u"Same"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(2)); };
-    b.methods[u"Broken"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(9)); };
-    b.methods[u"OnlyB"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(3)); };
+    b.methods[u"Same"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(2));
+    };
+    b.methods[u"Broken"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(9));
+    };
+    b.methods[u"OnlyB"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(3));
+    };
     StartWith({});
 
     // The plain object answers 0, which reads as "not mine": the next object is asked.
@@ -150,9 +158,15 @@ TEST_F(UIEngineTest, CallsGoToTheFirstObjectThatHasTheName) {
 TEST_F(UIEngineTest, ResultsPrintByTheirType) {
     FakeScriptObject& o = AddObject("o", true);
     static const char16_t kText[] = u"h\u00e9 \"x\"";
-    o.methods[u"Int"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(-5)); };
-    o.methods[u"Flt"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Float(2.5f)); };
-    o.methods[u"Str"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::String(kText)); };
+    o.methods[u"Int"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(-5));
+    };
+    o.methods[u"Flt"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Float(2.5f));
+    };
+    o.methods[u"Str"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::String(kText));
+    };
     o.methods[u"NullStr"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
         return Answer(r, ScriptValue::String(nullptr));
     };
@@ -254,8 +268,8 @@ TEST_F(UIEngineTest, LayoutCallsAreJournaledAndPrinted) {
     EXPECT_EQ(result.value, 1u);
     ScriptValue one[] = {ScriptValue::Integer(71)};
     ASSERT_TRUE(UIECallMethod(root, u"DestroyWindow", 1, one, nullptr, 0));
-    ScriptValue mixed[] = {ScriptValue::String(u"a \"b\""), ScriptValue::Element(Engine().ElementByName("home")),
-                           ScriptValue::Float(0.5f)};
+    ScriptValue mixed[] = {ScriptValue::String(u"a \"b\""),
+                           ScriptValue::Element(Engine().ElementByName("home")), ScriptValue::Float(0.5f)};
     ASSERT_TRUE(UIECallMethod(root, u"Other", 3, mixed, nullptr, 0));
     EXPECT_FALSE(UIECallMethod(reinterpret_cast<ElementHandle>(0x9999), u"OpenDUIView", 2, args, &result, 0));
     EXPECT_FALSE(UIECallMethod(root, nullptr, 0, nullptr, nullptr, 0));
@@ -266,7 +280,8 @@ TEST_F(UIEngineTest, LayoutCallsAreJournaledAndPrinted) {
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[0].element, root);
     EXPECT_EQ(journal[0].method, "OpenDUIView");
-    EXPECT_EQ(journal[0].args, (std::vector<ConsoleValue>{ConsoleValue::Integer(5), ConsoleValue::Integer(0)}));
+    EXPECT_EQ(journal[0].args,
+              (std::vector<ConsoleValue>{ConsoleValue::Integer(5), ConsoleValue::Integer(0)}));
     EXPECT_EQ(journal[2].args[0], ConsoleValue::String("a \"b\""));
     EXPECT_EQ(journal[2].args[1], ConsoleValue::Element("home"));
     Engine().ClearJournal();
@@ -322,7 +337,9 @@ TEST_F(UIEngineTest, RootChildrenSwitchesAndDrawingSuspension) {
 
 TEST_F(UIEngineTest, UninitializeForgetsElementsAndKeepsRegistrations) {
     FakeScriptObject& o = AddObject("o", true);
-    o.methods[u"One"] = [](uint32_t, ScriptValue*, ScriptValue* r) { return Answer(r, ScriptValue::Integer(1)); };
+    o.methods[u"One"] = [](uint32_t, ScriptValue*, ScriptValue* r) {
+        return Answer(r, ScriptValue::Integer(1));
+    };
     ASSERT_TRUE(UIESetResourceFolder(u"/opt/tk58/"));
     StartWith({});
     const ElementHandle root = UIEGetRootElement();
@@ -391,13 +408,15 @@ TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
     } cases[] = {
         {{"TK58", "--root", "/r"}, ConsoleOptions::Mode::None, ""},
         {{"TK58", "--console"}, ConsoleOptions::Mode::Stdio, ""},
-        {{"TK58", "--control", "/run/user/0/tk58.sock"}, ConsoleOptions::Mode::Socket, "/run/user/0/tk58.sock"},
+        {{"TK58", "--control", "/run/user/0/tk58.sock"},
+         ConsoleOptions::Mode::Socket,
+         "/run/user/0/tk58.sock"},
     };
     for (auto& c : cases) {
         std::vector<char*> argv;
         for (auto& a : c.args) argv.push_back(a.data());
-        const auto options =
-            ConsoleOptions::FromCommandLine(CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), true));
+        const auto options = ConsoleOptions::FromCommandLine(
+            CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), true));
         EXPECT_EQ(options.mode, c.mode) << c.args.back();
         EXPECT_EQ(options.socketPath, c.socket);
         EXPECT_EQ(options.inputFd, 0);

@@ -18,9 +18,10 @@ namespace win = platform::win;
 std::map<uint32_t, std::string> g_bound;
 
 // Stands in for the program's "RegisteMsgElement" and records the bindings.
-BOOL FakeRegisteMsgElement(void*, const char16_t* name, uint32_t argc, ScriptValue* argv, ScriptValue* result) {
-    if (std::u16string_view(name) != u"RegisteMsgElement" || argc != 2 || argv[0].type != ScriptValue::kInteger ||
-        argv[1].type != ScriptValue::kElement)
+BOOL FakeRegisteMsgElement(void*, const char16_t* name, uint32_t argc, ScriptValue* argv,
+                           ScriptValue* result) {
+    if (std::u16string_view(name) != u"RegisteMsgElement" || argc != 2 ||
+        argv[0].type != ScriptValue::kInteger || argv[1].type != ScriptValue::kElement)
         return 0;
     g_bound[static_cast<uint32_t>(argv[0].value)] = UIEngine::Instance().ElementName(argv[1].ElementValue());
     *result = ScriptValue::Integer(1);
@@ -36,14 +37,15 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     const win::WindowHandle window = win::CreateWindow(u"Layout test", u"", 0);
     const MethodHandle handle = UIERegisterMethod(FakeRegisteMsgElement);
     UIEngine::Instance().SetConsoleOptions({});
-    const std::u16string path = platform::os::FromUtf8(std::string(TK58_SOURCE_DIR) + "/resources/sample.dui");
+    const std::u16string path =
+        platform::os::FromUtf8(std::string(TK58_SOURCE_DIR) + "/resources/sample.dui");
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(UIEInitialize(path.c_str(), window));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no line failed
 
-    std::set<uint32_t> wanted = {2000, 5001, 7800, 8600, 8601, 10500, 10501, 10504, 10506, 10507, 10508, 10510,
-                                 10511, 10509};
+    std::set<uint32_t> wanted = {2000,  5001,  7800,  8600,  8601,  10500, 10501,
+                                 10504, 10506, 10507, 10508, 10510, 10511, 10509};
     for (uint32_t id = 5701; id <= 5719; ++id) wanted.insert(id);
     std::set<uint32_t> bound;
     for (const auto& [id, element] : g_bound) {

@@ -1,11 +1,11 @@
-#include "platform/win/font_resource.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "platform/win/font_resource.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/win/named_mutex.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "platform/os/device_path.h"
+#include "platform/win/named_mutex.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ TEST_F(WinNamedMutexTest, SecondProcessFindsTheLockTakenUntilReleased) {
     EXPECT_FALSE(again.Held());
     m.Release();
     EXPECT_EQ(TryInChild(), NamedMutex::Result::Created);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((m_root + "/.lock/__GLYN__RUN__ORDER").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -83,7 +82,8 @@ TEST_F(WinNamedMutexTest, LockOfAKilledProcessIsFree) {
 
 TEST_F(WinNamedMutexTest, RefusesBadNamesAndAMissingRoot) {
     NamedMutex m;
-    for (const char16_t* bad : {u"", u".", u"..", u"a/b", u"..\\x"}) EXPECT_EQ(m.Create(bad), NamedMutex::Result::Failed);
+    for (const char16_t* bad : {u"", u".", u"..", u"a/b", u"..\\x"})
+        EXPECT_EQ(m.Create(bad), NamedMutex::Result::Failed);
     platform::os::SetDeviceRoot("");
     EXPECT_EQ(m.Create(kName), NamedMutex::Result::Failed);
 }
@@ -94,7 +94,7 @@ TEST_F(WinNamedMutexTest, NeverFollowsALinkAsTheLockFile) {
     ASSERT_EQ(symlink(target.c_str(), (m_root + "/.lock/linked").c_str()), 0);
     NamedMutex m;
     EXPECT_EQ(m.Create(u"linked"), NamedMutex::Result::Failed);
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat(target.c_str(), &st), 0);
 }
 

@@ -1,5 +1,3 @@
-#include "platform/win/termination_signals.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/win/termination_signals.h"
 #include "platform/win/window.h"
 
 namespace {

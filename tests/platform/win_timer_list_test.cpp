@@ -1,6 +1,6 @@
-#include "platform/win/timer_list.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/win/timer_list.h"
 
 namespace {
 
