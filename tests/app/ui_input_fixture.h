@@ -168,14 +168,14 @@ protected:
 
     std::vector<Msg> Messages() const {
         std::vector<Msg> out;
-        for (const auto& m : platform::uiengine::UIEngine::Instance().MessageJournal())
+        for (const auto& m : platform::uiengine::UIEngine::Instance().ElementMessages())
             out.push_back({m.message, m.a, m.b, m.c});
         return out;
     }
     // "METHOD arg arg ..." of each layout call.
     std::vector<std::string> LayoutCalls() const {
         std::vector<std::string> out;
-        for (const auto& call : platform::uiengine::UIEngine::Instance().LayoutJournal()) {
+        for (const auto& call : platform::uiengine::UIEngine::Instance().LayoutCalls()) {
             std::string text = call.method;
             for (const auto& arg : call.args) text += " " + arg.Format();
             out.push_back(text);
