@@ -85,8 +85,8 @@ void UI::TakeScreenshot() {
     // ShotCount starts again at 0 on every start and device change; numbers already on the card are
     // skipped so that no earlier screenshot is overwritten.
     for (uint32_t probe = 0; probe < kMaxScreenshotProbes; ++probe) {
-        const std::u16string path = kScreenshotPrefix + platform::os::FromUtf8(std::to_string(ShotCount)) +
-                                    kScreenshotSuffix;
+        const std::u16string path =
+            kScreenshotPrefix + platform::os::FromUtf8(std::to_string(ShotCount)) + kScreenshotSuffix;
         const SaveScreenResult result = SaveScreen(path);
         ++ShotCount;
         if (result != SaveScreenResult::Exists) return;

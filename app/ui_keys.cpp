@@ -17,8 +17,8 @@ using namespace ui_status;
 namespace {
 
 // MCU key codes that the global handling sends.
-constexpr uint8_t kMcuKeyBeep = 165;      // value 0 normal, 1 error
-constexpr uint8_t kMcuKeyAreaMode = 17;   // key 67 with sale area 1
+constexpr uint8_t kMcuKeyBeep = 165;     // value 0 normal, 1 error
+constexpr uint8_t kMcuKeyAreaMode = 17;  // key 67 with sale area 1
 constexpr uint8_t kBeepError = 1;
 constexpr KeyCode kKeyPower = 1;
 // Key 129 on the tuner screen is the tuner view's own band key.
@@ -27,10 +27,16 @@ constexpr KeyCode kTunerViewBandKey = 62;
 constexpr uint8_t kRearOff = 0;
 constexpr uint8_t kRearOffMessage = 68;
 
-bool IsRelease(KeyState state) { return state == kKeyRelease; }
+bool IsRelease(KeyState state) {
+    return state == kKeyRelease;
+}
 // A release before the key was held 1 s.
-bool IsShortRelease(KeyState state) { return state == kKeyRelease && g_KeyRepeatCount < 2; }
-bool IsDiscScreen(uint8_t id) { return id >= 1 && id <= 4; }
+bool IsShortRelease(KeyState state) {
+    return state == kKeyRelease && g_KeyRepeatCount < 2;
+}
+bool IsDiscScreen(uint8_t id) {
+    return id >= 1 && id <= 4;
+}
 
 // Runs a view's own handling of a key the dispatcher answers itself: the view must not beep for it.
 BOOL WithBeepGateClosed(ViewBase* view, KeyCode key, KeyState state) {
@@ -41,7 +47,9 @@ BOOL WithBeepGateClosed(ViewBase* view, KeyCode key, KeyState state) {
     return used;
 }
 
-BOOL ViewKey(ViewBase* view, KeyCode key, KeyState state) { return view ? view->KeyHandle(key, state) : 0; }
+BOOL ViewKey(ViewBase* view, KeyCode key, KeyState state) {
+    return view ? view->KeyHandle(key, state) : 0;
+}
 
 // --- the global keys ---
 
@@ -50,7 +58,9 @@ void PowerKey(UI& ui, KeyCode, KeyState state) {
     ui.PowerOffProc(state);
 }
 
-void HomeKey(UI& ui, KeyCode, KeyState state) { ui.HomeKeyProc(state); }
+void HomeKey(UI& ui, KeyCode, KeyState state) {
+    ui.HomeKeyProc(state);
+}
 
 void VolumeChangeKey(UI&, KeyCode, KeyState state) {
     if (!IsRelease(state)) return;
@@ -71,9 +81,13 @@ void VolumeKey(UI&, KeyCode, KeyState state) {
     // [pending UI volume] ShowVolume();
 }
 
-void PictureKey(UI& ui, KeyCode, KeyState state) { ui.PictureKeyProc(state); }
+void PictureKey(UI& ui, KeyCode, KeyState state) {
+    ui.PictureKeyProc(state);
+}
 
-void BTViewKey(UI& ui, KeyCode key, KeyState state) { ViewKey(ui.m_pBTView, key, state); }
+void BTViewKey(UI& ui, KeyCode key, KeyState state) {
+    ViewKey(ui.m_pBTView, key, state);
+}
 
 void DiscMenuKey(UI& ui, KeyCode key, KeyState state) {
     if (IsRelease(state) && ui.DefaultView == kViewDisc) ViewKey(ui.m_pMpegView, key, kKeyRelease);
@@ -105,16 +119,16 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
         }
         return;
     }
-    // [pending MpegView] media type = MpegView::GetCurMediaType(): neither 3 nor 1 -> TxBeep(kBeepError); else while CDDrawControl::IsKeypadShown -> disc view KeyHandle(50, kKeyRelease)
+    // [pending MpegView] media type not 3 or 1: error beep; else with the keypad shown: disc KeyHandle(50, 2)
 }
 
 void MonitorHoldKey(UI& ui, KeyCode key, KeyState state) {
     if (state == kKeyHeldHalfSecond) {
-        // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor((SysStatus() & kSysMonitorOn) ? 0 : 1);
+        // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(monitor on ? 0 : 1);
         return;
     }
     if (IsRelease(state) && IsDiscScreen(ui.ViewID)) {
-        // [pending VideoWindow] if (ui.m_pVideoWindow && !ui.m_pVideoWindow->IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
+        // [pending VideoWindow] if (!IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
         (void)key;
     }
 }
@@ -137,7 +151,7 @@ void AreaKey(UI& ui, KeyCode key, KeyState state) {
 
 void RearSourceKey(UI&, KeyCode, KeyState state) {
     if (!IsShortRelease(state)) return;
-    // [pending HomeView] if (HomeView* home = ui.HomeObject()) ui.RequestNextRearSource([home](uint8_t id) { return home->GetNextRearSource(id); }, [home](uint8_t id) { return home->IsProgramAvailable(id, 1) != 0; });
+    // [pending HomeView] ui.RequestNextRearSource(home->GetNextRearSource, home->IsProgramAvailable(id, 1));
 }
 
 void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
@@ -183,10 +197,12 @@ void DiscSourceKey(UI&, KeyCode, KeyState state) {
     // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(1);
 }
 
-void ModeKey(UI& ui, KeyCode, KeyState state) { ui.ModeKeyProc(state); }
+void ModeKey(UI& ui, KeyCode, KeyState state) {
+    ui.ModeKeyProc(state);
+}
 
 void MonitorKey(UI&, KeyCode, KeyState) {
-    // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
+    // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
 }
 
 void TelephoneKey(UI&, KeyCode, KeyState state) {
@@ -205,14 +221,14 @@ struct GlobalKey {
 };
 // The keys the UI manager handles itself; every other key gets the default handling.
 constexpr GlobalKey kGlobalKeys[] = {
-    {1, PowerKey},        {2, HomeKey},        {3, VolumeChangeKey}, {4, EqKey},
-    {7, VolumeKey},       {8, VolumeKey},      {12, PictureKey},     {14, BTViewKey},
-    {15, BTViewKey},      {16, HomeKey},       {31, DiscMenuKey},    {44, TelAudioGuardedKey},
-    {49, ViewOnlyKey},    {50, DiscKeypadKey}, {57, MonitorHoldKey}, {58, SetupKey},
-    {67, AreaKey},        {68, BTViewKey},     {69, RearSourceKey},  {70, RearZoneKey},
-    {71, RearZoneKey},    {72, RearZoneKey},   {123, NothingKey},    {128, NaviKey},
-    {129, TunerKey},      {130, DiscSourceKey}, {132, ModeKey},      {133, MonitorKey},
-    {134, TelephoneKey},  {135, NaviProcessKey},
+    {1, PowerKey},       {2, HomeKey},          {3, VolumeChangeKey}, {4, EqKey},
+    {7, VolumeKey},      {8, VolumeKey},        {12, PictureKey},     {14, BTViewKey},
+    {15, BTViewKey},     {16, HomeKey},         {31, DiscMenuKey},    {44, TelAudioGuardedKey},
+    {49, ViewOnlyKey},   {50, DiscKeypadKey},   {57, MonitorHoldKey}, {58, SetupKey},
+    {67, AreaKey},       {68, BTViewKey},       {69, RearSourceKey},  {70, RearZoneKey},
+    {71, RearZoneKey},   {72, RearZoneKey},     {123, NothingKey},    {128, NaviKey},
+    {129, TunerKey},     {130, DiscSourceKey},  {132, ModeKey},       {133, MonitorKey},
+    {134, TelephoneKey}, {135, NaviProcessKey},
 };
 
 }  // namespace
@@ -229,10 +245,11 @@ uint8_t UI::NextRearSource(uint8_t from, const std::function<uint8_t(uint8_t)>& 
 }
 
 void UI::RequestNextRearSource(const std::function<uint8_t(uint8_t)>& next,
-                              const std::function<bool(uint8_t)>& available) {
+                               const std::function<bool(uint8_t)>& available) {
     CProtocol* protocol = Protocol();
     if (!protocol) return;
-    const auto [front, rear] = Read([](const SYSTEM_SETTINGS& s) { return std::pair(s.byFrontSource, s.byRearSource); });
+    const auto [front, rear] =
+        Read([](const SYSTEM_SETTINGS& s) { return std::pair(s.byFrontSource, s.byRearSource); });
     const uint8_t id = NextRearSource(rear, next, available);
     ViewSendMessage(kMsgRearSource, id == kRearOff ? kRearOffMessage : id, 0, 0);
     protocol->TxMcuSourceReq(front, id);
@@ -296,7 +313,7 @@ void UI::DefaultKeyProc(KeyCode key, KeyState state) {
 }
 
 BOOL UI::OverlayKeyProc(KeyCode key, KeyState state) {
-    // [pending CDDrawControl] picture adjustment shown (shown, mode 3, sub-page 5): keys 45, 46, 47, 48 -> PictureAdjustKey(2, 3, 0, 1, state), every other key swallowed; return 1
+    // [pending CDDrawControl] picture adjustment shown: keys 45-48 to PictureAdjustKey, all swallowed, 1
     if (SysStatus() & kSysOsdState) return 0;
     ViewSendMessage(kMsgUnhandledKey, key, state, 0);
     return 1;
@@ -306,11 +323,11 @@ void UI::PowerOffProc(KeyState state) {
     ViewKey(m_pBTView, kKeyPower, state);
     m_dwFlags |= kUIFlagPowerOffWait;
     ViewKey(m_pNaviView, kKeyPower, state);
-    // [pending CiPodData] if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) root->m_piPodData->ProcessPowerOff();
-    // [pending CHDData] if (CSystemData* root = GetSystemDataPointer(); root && root->m_pHDData) root->m_pHDData->HdLinkExit();
+    // [pending CiPodData] if (root->m_piPodData) root->m_piPodData->ProcessPowerOff();
+    // [pending CHDData] if (root->m_pHDData) root->m_pHDData->HdLinkExit();
     ViewKey(m_pMediaView, kKeyPower, state);
     ViewKey(m_pDabView, kKeyPower, state);
-    // [pending CSXmData] if (CSystemData* root = GetSystemDataPointer(); root && root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);
+    // [pending CSXmData] if (root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);
 }
 
 void UI::HomeKeyProc(KeyState state) {
@@ -378,7 +395,8 @@ void UI::GoHome() {
 void UI::PictureKeyProc(KeyState state) {
     if (IsShortRelease(state)) {
         if (IsOverlayMode()) {
-            // [pending CDDrawControl] picture adjustment shown ? (ResetOsd(), ChangeSysStatus(kSysOsdState, true)) : OpenPictureAdjust(NaviOnTop() || (ViewID == 2 && media shows its own video of a video file))
+            // [pending CDDrawControl] adjustment shown ? ResetOsd() and set bit 9 : OpenPictureAdjust(navi or
+            // media video)
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;
             // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;

@@ -46,26 +46,36 @@ inline uint32_t MpuStatus() {
     return Read([](const SYSTEM_SETTINGS& s) { return s.dwMpuStatus; });
 }
 
-inline void ChangeBits(uint32_t SYSTEM_SETTINGS::* word, uint32_t mask, bool on) {
+inline void ChangeBits(uint32_t SYSTEM_SETTINGS::*word, uint32_t mask, bool on) {
     CProtocol* protocol = Protocol();
     if (!protocol) return;
     platform::os::LockGuard guard(protocol->m_csLock);
     uint32_t& w = protocol->m_SysSettings.*word;
     w = on ? (w | mask) : (w & ~mask);
 }
-inline void ChangeSysStatus(uint32_t mask, bool on) { ChangeBits(&SYSTEM_SETTINGS::dwSysStatus, mask, on); }
-inline void ChangeMpuStatus(uint32_t mask, bool on) { ChangeBits(&SYSTEM_SETTINGS::dwMpuStatus, mask, on); }
+inline void ChangeSysStatus(uint32_t mask, bool on) {
+    ChangeBits(&SYSTEM_SETTINGS::dwSysStatus, mask, on);
+}
+inline void ChangeMpuStatus(uint32_t mask, bool on) {
+    ChangeBits(&SYSTEM_SETTINGS::dwMpuStatus, mask, on);
+}
 
 // A camera picture is shown (dwSysStatus bit 6).
-inline bool CameraShown() { return (SysStatus() & kSysCameraPicture) != 0; }
+inline bool CameraShown() {
+    return (SysStatus() & kSysCameraPicture) != 0;
+}
 // A camera picture is shown while reverse gear is engaged.
 inline bool CameraWithGear() {
     return Read([](const SYSTEM_SETTINGS& s) {
         return (s.dwSysStatus & kSysCameraPicture) != 0 && (s.dwDeviceStatus & kDevReverseGear) != 0;
     });
 }
-inline bool ReverseGear() { return (DeviceStatus() & kDevReverseGear) != 0; }
+inline bool ReverseGear() {
+    return (DeviceStatus() & kDevReverseGear) != 0;
+}
 // The navigation program is in front of the main window.
-inline bool NaviOnTop() { return (SysStatus() & kSysNaviOnTop) != 0; }
+inline bool NaviOnTop() {
+    return (SysStatus() & kSysNaviOnTop) != 0;
+}
 
 }  // namespace ui_status

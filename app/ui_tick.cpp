@@ -25,7 +25,9 @@ constexpr uint8_t kStoreCloseTries = 5;
 
 // Dimmer mode: bits 11 and 12 of dwGeneralFlags. 1 day level, 2 night level, 0 and 3 by the
 // illumination bit.
-uint8_t DimmerModeOf(const SYSTEM_SETTINGS& s) { return static_cast<uint8_t>((s.dwGeneralFlags >> 11) & 3u); }
+uint8_t DimmerModeOf(const SYSTEM_SETTINGS& s) {
+    return static_cast<uint8_t>((s.dwGeneralFlags >> 11) & 3u);
+}
 
 }  // namespace
 
@@ -57,7 +59,7 @@ void UI::TimerTick() {
     AutoDimmerProc();
     ScreenOffWatch();
     CameraSignalWatch();
-    // [pending VideoWindow] if (m_pVideoWindow && (SysStatus() & kSysVideoPlaying)) m_pVideoWindow->SelectVideoChannel();
+    // [pending VideoWindow] if (video plays) m_pVideoWindow->SelectVideoChannel();
     StatusIconProc(DetectSourceChange());
     AmpWarningWatch();
     IgnitionWatch();
@@ -72,8 +74,9 @@ void UI::ParkingWatch() {
 }
 
 BOOL UI::ScreenOffWatch() {
-    const auto [delay, sys] =
-        Read([](const SYSTEM_SETTINGS& s) { return std::pair<uint8_t, uint32_t>(s.byScreenOffDelay, s.dwSysStatus); });
+    const auto [delay, sys] = Read([](const SYSTEM_SETTINGS& s) {
+        return std::pair<uint8_t, uint32_t>(s.byScreenOffDelay, s.dwSysStatus);
+    });
     if (delay == 0 || (sys & kSysNaviOnTop) || (sys & kSysCameraPicture) || !(sys & kSysMonitorOn) ||
         ViewID == kViewUpgrade)
         return 0;
@@ -98,7 +101,7 @@ void UI::AmpWarningWatch() {
     CProtocol* protocol = Protocol();
     if (!protocol || !protocol->IsAmpWarning()) return;
     if (IsOverlayMode()) {
-        // [pending CDDrawControl] ShowVolumeBar(type, GetMultiVolume(type), byMaxVolume, !byMute, 1, 0) with type = GetMultiVolumeType()
+        // [pending CDDrawControl] ShowVolumeBar(type, volume, byMaxVolume, !byMute, 1, 0)
     } else {
         ViewSendMessage(kMsgVolume, 2, 0, 0);
     }
@@ -125,10 +128,10 @@ bool UI::ModulesDown() const {
     if (root->m_byArea == 0) {
         // [pending CSXmData] if (root->m_pSXmData && !root->m_pSXmData->GetSxiFlag(1)) return false;
     } else if (!(root->m_byModule == 2 && root->m_byArea == 4)) {
-        // [pending CDABData] if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus() != 0) return false;
+        // [pending CDABData] if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }
     // [pending CBTData] if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
-    // [pending MediaView] if (MediaView* media = MediaObject(); media && !media->IsMediaExitDone()) return false;
+    // [pending MediaView] if (media view && !media->IsMediaExitDone()) return false;
     // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;
 }
@@ -152,7 +155,8 @@ void UI::ApplyDimmerMode() {
         bool illumination;
     };
     const Now now = Read([](const SYSTEM_SETTINGS& s) {
-        return Now{DimmerModeOf(s), s.byDimmerDay, s.byDimmerNight, (s.dwDeviceStatus & kDevIllumination) != 0};
+        return Now{DimmerModeOf(s), s.byDimmerDay, s.byDimmerNight,
+                   (s.dwDeviceStatus & kDevIllumination) != 0};
     });
     if (!Protocol() || now.mode == DimmerMode) return;
     DimmerMode = now.mode;
@@ -168,7 +172,8 @@ void UI::AutoDimmerProc() {
         bool illumination;
     };
     const Now now = Read([](const SYSTEM_SETTINGS& s) {
-        return Now{DimmerModeOf(s), s.byDimmerDay, s.byDimmerNight, (s.dwDeviceStatus & kDevIllumination) != 0};
+        return Now{DimmerModeOf(s), s.byDimmerDay, s.byDimmerNight,
+                   (s.dwDeviceStatus & kDevIllumination) != 0};
     });
     const bool applied = (m_dwFlags & kUIFlagAutoDimState) != 0;
     if (applied == now.illumination || !protocol->IsUnitAccOn()) return;
@@ -177,7 +182,7 @@ void UI::AutoDimmerProc() {
     const uint8_t level = now.illumination ? now.night : now.day;
     platform::board::SetBackLight(level);
     ViewSendMessage(kMsgBacklight, level, 0, 0);
-    // [pending CDDrawControl] if (overlay shows its picture adjustment (shown, mode 3, sub-page 5) && IsOverlayMode()) PictureKeyProc(kKeyRelease);
+    // [pending CDDrawControl] if (picture adjustment shown && IsOverlayMode()) PictureKeyProc(kKeyRelease);
 }
 
 void UI::SendClockMessage(BOOL force) {
@@ -197,8 +202,8 @@ void UI::SendClockMessage(BOOL force) {
         g_byLastClockMinute = s.byMinute;
         c = Clock{s.byHour, s.byMinute, s.byDay, s.byMonth, s.byWeekDay, s.wYear, s.dwTimeFlags};
     }
-    const uint32_t date = c.day | static_cast<uint32_t>(c.month) << 8 | static_cast<uint32_t>(c.weekDay) << 12 |
-                          static_cast<uint32_t>(c.year) << 16;
+    const uint32_t date = c.day | static_cast<uint32_t>(c.month) << 8 |
+                          static_cast<uint32_t>(c.weekDay) << 12 | static_cast<uint32_t>(c.year) << 16;
     const uint32_t time =
         c.minute | static_cast<uint32_t>(c.hour) << 8 | static_cast<uint32_t>(c.timeFlags & 1u) << 16;
     ViewSendMessage(kMsgClock, date, time, 0);
@@ -222,7 +227,8 @@ struct SourceWatch {
 constexpr SourceWatch kSourceWatches[] = {
     {1, [](uint32_t d) -> uint8_t { return (d & kDevDiscInserted) ? 1 : 0; }},
     {2, [](uint32_t d) -> uint8_t { return (d & ui_status::kDevSdCard) ? 1 : 0; }},
-    {4, [](uint32_t d) -> uint8_t { return static_cast<uint8_t>((d >> kDevRearKindShift) & kDevRearKindMask); }},
+    {4,
+     [](uint32_t d) -> uint8_t { return static_cast<uint8_t>((d >> kDevRearKindShift) & kDevRearKindMask); }},
     {7, [](uint32_t d) -> uint8_t { return (d & kDevSxmPresent) ? 1 : 0; }},
     {20, [](uint32_t d) -> uint8_t { return (d & kDevDabPresent) ? 1 : 0; }},
     {6, [](uint32_t d) -> uint8_t { return (d & kDevHdPresent) ? 1 : 0; }},

@@ -10,25 +10,31 @@ using namespace ui_status;
 
 namespace {
 
-bool IsDiscScreen(uint8_t id) { return id >= 1 && id <= 4; }
+bool IsDiscScreen(uint8_t id) {
+    return id >= 1 && id <= 4;
+}
 
 }  // namespace
 
 BOOL UI::IsOverlayMode() {
     // [pending VideoWindow] || (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()), read under the same lock
-    return Read([](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0; });
+    return Read(
+        [](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0; });
 }
 
-BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wParam*/, platform::win::LParam lParam) {
+BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                             platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonDownProc()> Enter ++++++++++++ \r\n");
-    // [pending VideoWindow] if (m_pVideoWindow && m_pVideoWindow->IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+    // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
     CProtocol* protocol = Protocol();
-    if (protocol && (SysStatus() & kSysDecoderTouch)) protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
+    if (protocol && (SysStatus() & kSysDecoderTouch))
+        protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
     // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) TouchInVideo = 1;
     return 1;
 }
 
-BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*/, platform::win::LParam lParam) {
+BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                           platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonUpProc()> Enter ---------- \r\n");
     bool videoShown = false;
     // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
@@ -41,7 +47,8 @@ BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*
         CProtocol* protocol = Protocol();
         const bool decoderTouch = protocol && (SysStatus() & kSysDecoderTouch);
         if (overlayShown) {
-            if (IsDiscScreen(ViewID) && !keypadShown && decoderTouch) protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
+            if (IsDiscScreen(ViewID) && !keypadShown && decoderTouch)
+                protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
             // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
         } else if (IsDiscScreen(ViewID)) {
             if (decoderTouch) protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
@@ -50,18 +57,19 @@ BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*
             // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
         }
     } else {
-        // [pending CDDrawControl] overlay shown in mode 3, 14 or 16: m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        // [pending CDDrawControl] overlay shown in mode 3, 14 or 16: ForwardTouch(message, wParam, lParam);
     }
     if (Read([](const SYSTEM_SETTINGS& s) { return s.byScreenOffDelay; }) != 0) g_byIdleTicks = 0;
     return 1;
 }
 
-BOOL UI::TouchMoveProc(uint32_t /*message*/, platform::win::WParam /*wParam*/, platform::win::LParam /*lParam*/) {
+BOOL UI::TouchMoveProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                       platform::win::LParam /*lParam*/) {
     bool videoShown = false;
     // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
     if (videoShown && (SysStatus() & kSysOsdState)) {
-        // [pending VideoWindow] if (m_pVideoWindow->IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
-        // [pending MpegView] screen 1 to 4, keypad not shown and MpegView::GetCurMediaType() none of 1, 3, 5: RepMpegTsPos(lParam, 1)
+        // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        // [pending MpegView] screen 1-4, no keypad, media type not 1, 3, 5: RepMpegTsPos(lParam, 1)
     }
     const uint32_t sys = SysStatus();
     if ((sys & kSysMonitorOn) || (sys & kSysWaitPowerOff) || ViewID == kViewHome) return 1;

@@ -22,7 +22,9 @@ public:
     uint8_t* Row(int y);
     const uint8_t* Row(int y) const;
 
-    static size_t StrideFor(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
+    static size_t StrideFor(int width) {
+        return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    }
 
 private:
     int m_width;

@@ -29,7 +29,8 @@ void Surface::Fill(uint32_t color) {
 void Surface::Fill(const std::function<uint32_t(int x, int y)>& color) {
     std::lock_guard lock(m_mutex);
     for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width; ++x) m_pixels[static_cast<size_t>(y) * m_width + x] = color(x, y) & 0x00FFFFFFu;
+        for (int x = 0; x < m_width; ++x)
+            m_pixels[static_cast<size_t>(y) * m_width + x] = color(x, y) & 0x00FFFFFFu;
     }
 }
 

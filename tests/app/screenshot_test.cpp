@@ -28,7 +28,8 @@ namespace {
 // A pattern that differs in every channel, row and column, so that a swapped channel, a flipped
 // picture or a shifted row shows.
 uint32_t Pattern(int x, int y) {
-    return dd::Rgb(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 + 3 * x), static_cast<uint8_t>((x ^ y) * 5));
+    return dd::Rgb(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 + 3 * x),
+                   static_cast<uint8_t>((x ^ y) * 5));
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -37,15 +38,15 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 struct Decoded {
-    std::string header;          // "BMP W H RGB"
-    std::vector<uint8_t> rgb;    // top-down rows
+    std::string header;        // "BMP W H RGB"
+    std::vector<uint8_t> rgb;  // top-down rows
 };
 
 // The picture as Pillow reads it.
 Decoded DecodeWithPillow(const std::string& picture, const std::string& scratch) {
     const std::string raw = scratch + "/decoded.rgb";
-    const std::string command = std::string("/usr/bin/python3 '") + TK58_SOURCE_DIR + "/tests/app/bmp_reader.py' '" +
-                                picture + "' '" + raw + "'";
+    const std::string command = std::string("/usr/bin/python3 '") + TK58_SOURCE_DIR +
+                                "/tests/app/bmp_reader.py' '" + picture + "' '" + raw + "'";
     Decoded d;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return d;
@@ -110,7 +111,8 @@ TEST_F(ScreenshotTest, ASurfaceOfAnOddWidthIsSavedWithPaddedRows) {
         dd::Surface surface(w, h);
         surface.Fill(Pattern);
         const std::string name = "odd" + std::to_string(w) + ".bmp";
-        EXPECT_EQ(Ui().SaveScreen(u"\\Storage card\\" + platform::os::FromUtf8(name), &surface), SaveScreenResult::Saved);
+        EXPECT_EQ(Ui().SaveScreen(u"\\Storage card\\" + platform::os::FromUtf8(name), &surface),
+                  SaveScreenResult::Saved);
         ExpectPicture(Card() + "/" + name, surface);
     }
 }

@@ -78,7 +78,7 @@ inline std::ostream& operator<<(std::ostream& os, const Msg& m) {
 class UiInputTest : public ::testing::Test {
 protected:
     // The UI manager's own message ids, each registered to an element of its own.
-    static constexpr uint32_t kWatchedMessages[] = {2000, 5001, 7800, 8600, 8601, 10500, 10501,
+    static constexpr uint32_t kWatchedMessages[] = {2000,  5001,  7800,  8600,  8601,  10500, 10501,
                                                     10504, 10506, 10507, 10508, 10510, 10511};
 
     void SetUp() override {
@@ -195,11 +195,15 @@ protected:
         return out;
     }
 
-    void SetSys(uint32_t bits, bool on) { S().dwSysStatus = on ? (S().dwSysStatus | bits) : (S().dwSysStatus & ~bits); }
+    void SetSys(uint32_t bits, bool on) {
+        S().dwSysStatus = on ? (S().dwSysStatus | bits) : (S().dwSysStatus & ~bits);
+    }
     void SetDev(uint32_t bits, bool on) {
         S().dwDeviceStatus = on ? (S().dwDeviceStatus | bits) : (S().dwDeviceStatus & ~bits);
     }
-    void SetMpu(uint32_t bits, bool on) { S().dwMpuStatus = on ? (S().dwMpuStatus | bits) : (S().dwMpuStatus & ~bits); }
+    void SetMpu(uint32_t bits, bool on) {
+        S().dwMpuStatus = on ? (S().dwMpuStatus | bits) : (S().dwMpuStatus & ~bits);
+    }
 
     platform::os::ScopedFakeClock m_clock{1000};
     std::string m_dir;

@@ -44,100 +44,115 @@ protected:
     }
 };
 
+// Set before the key arrives.
+struct Given {
+    uint32_t sys = 0, sysOff = 0, dev = 0, mpu = 0;
+    uint8_t rear = 0;
+    uint8_t area = 0;
+    uint16_t repeat = 0;  // g_KeyRepeatCount
+    uint8_t origin = 0;
+};
+// What follows.
+struct Then {
+    uint8_t screen = 0;  // UI::ViewID afterwards (0: as before)
+    std::vector<McuRequest> keys = {};
+    std::vector<Msg> msgs = {};
+    std::vector<std::pair<ViewKind, FakeView::Key>> viewKeys = {};
+};
 struct KeyCase {
     const char* name;
     KeyCode key;
     KeyState state;
     uint8_t source;  // opened first (0: none)
     uint8_t screen;  // opened on top (0: the source's screen)
-    uint32_t sys = 0, sysOff = 0, dev = 0, mpu = 0;
-    uint8_t rear = 0;
-    uint8_t area = 0;
-    uint16_t repeat = 0;  // g_KeyRepeatCount when the key arrives
-    uint8_t origin = 0;
-    // what follows
-    uint8_t screenAfter = 0;  // UI::ViewID afterwards (0: as before)
-    std::vector<McuRequest> keys = {};
-    std::vector<Msg> msgs = {};
-    std::vector<std::pair<ViewKind, FakeView::Key>> viewKeys = {};
+    Given given;
+    Then then;
 };
 
 TEST_F(UiKeysTest, GlobalKeyTable) {
     using VK = ViewKind;
+    // clang-format off
     const KeyCase cases[] = {
-        {.name = "4 opens the EQ screen", .key = 4, .state = kKeyRelease, .source = 5, .screen = 0, .screenAfter = 72},
-        {.name = "4 press does nothing", .key = 4, .state = kKeyPress, .source = 5, .screen = 0},
-        {.name = "4 on the EQ screen is the EQ view's, without beep", .key = 4, .state = kKeyRelease, .source = 5, .screen = 72,
-         .viewKeys = {{VK::EQ, {4, kKeyRelease, 0}}}},
-        {.name = "4 with camera and gear", .key = 4, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysCameraPictureBit, .dev = kDevReverseGear},
-        {.name = "4 without a source", .key = 4, .state = kKeyRelease, .source = 0, .screen = 70},
-        {.name = "58 opens setup", .key = 58, .state = kKeyRelease, .source = 5, .screen = 0, .screenAfter = 71},
-        {.name = "58 on setup goes back to the source", .key = 58, .state = kKeyRelease, .source = 5, .screen = 71, .screenAfter = 5},
-        {.name = "67 with sale area 1 is MCU key 17", .key = 67, .state = kKeyRelease, .source = 5, .screen = 0, .area = 1, .keys = {KeyRequest(17)}},
-        {.name = "67 elsewhere is the current view's", .key = 67, .state = kKeyRelease, .source = 5, .screen = 0,
-         .viewKeys = {{VK::Tuner, {67, kKeyRelease, 1}}}},
-        {.name = "70 with a rear tuner is refused", .key = 70, .state = kKeyRelease, .source = 5, .screen = 0, .rear = 5, .keys = {KeyRequest(165, 1)}},
-        {.name = "72 with no rear source is refused", .key = 72, .state = kKeyPress, .source = 5, .screen = 0, .rear = 0, .keys = {KeyRequest(165, 1)}},
-        {.name = "44 during a call does nothing", .key = 44, .state = kKeyRelease, .source = 5, .screen = 0, .mpu = kMpuTelAudioBit},
-        {.name = "44 otherwise goes the default way", .key = 44, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysOsdState,
-         .viewKeys = {{VK::Tuner, {44, kKeyRelease, 0}}}},
-        {.name = "49 short release, without beep", .key = 49, .state = kKeyRelease, .source = 5, .screen = 0, .viewKeys = {{VK::Tuner, {49, kKeyRelease, 0}}}},
-        {.name = "49 press keeps the beep", .key = 49, .state = kKeyPress, .source = 5, .screen = 0, .viewKeys = {{VK::Tuner, {49, kKeyPress, 1}}}},
-        {.name = "49 release after a hold keeps the beep", .key = 49, .state = kKeyRelease, .source = 5, .screen = 0, .repeat = 2,
-         .viewKeys = {{VK::Tuner, {49, kKeyRelease, 1}}}},
-        {.name = "49 while navigation is in front", .key = 49, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysNaviOnTop},
-        {.name = "49 while the camera shows", .key = 49, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysCameraPictureBit},
-        {.name = "50 on home goes back to the source", .key = 50, .state = kKeyRelease, .source = 5, .screen = 70, .screenAfter = 5},
-        {.name = "50 on home while the camera is wanted beeps", .key = 50, .state = kKeyRelease, .source = 5, .screen = 70, .sys = kSysCameraWaiting,
-         .keys = {KeyRequest(165, 1)}},
-        {.name = "31 on a disc source is the disc view's", .key = 31, .state = kKeyRelease, .source = 1, .screen = 0,
-         .viewKeys = {{VK::Disc, {31, kKeyRelease, 1}}}},
-        {.name = "31 on another source", .key = 31, .state = kKeyRelease, .source = 5, .screen = 0},
-        {.name = "14 is the Bluetooth view's", .key = 14, .state = kKeyPress, .source = 5, .screen = 0, .viewKeys = {{VK::BT, {14, kKeyPress, 1}}}},
-        {.name = "15 is the Bluetooth view's", .key = 15, .state = kKeyRelease, .source = 5, .screen = 0, .viewKeys = {{VK::BT, {15, kKeyRelease, 1}}}},
-        {.name = "68 is the Bluetooth view's", .key = 68, .state = kKeyHeldOneSecond, .source = 5, .screen = 0,
-         .viewKeys = {{VK::BT, {68, kKeyHeldOneSecond, 1}}}},
-        {.name = "129 on the tuner is its band key, without beep", .key = 129, .state = kKeyRelease, .source = 5, .screen = 0,
-         .viewKeys = {{VK::Tuner, {62, kKeyRelease, 0}}}},
-        {.name = "129 with camera and gear", .key = 129, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysCameraPictureBit, .dev = kDevReverseGear},
-        {.name = "123 does nothing", .key = 123, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysOsdState},
-        {.name = "other keys go to the current view, without beep", .key = 20, .state = kKeyRelease, .source = 5, .screen = 0, .sys = kSysOsdState,
-         .viewKeys = {{VK::Tuner, {20, kKeyRelease, 0}}}},
-        {.name = "other keys go to the layout while its picture adjustment is open", .key = 20, .state = kKeyPress, .source = 5, .screen = 0,
-         .sysOff = kSysOsdState, .msgs = {{8600, 20, kKeyPress, 0}}},
-        {.name = "other keys while the camera shows go to the layout only", .key = 20, .state = kKeyRelease, .source = 5, .screen = 0,
-         .sys = kSysOsdState | kSysCameraPictureBit},
-        {.name = "other keys before any screen", .key = 20, .state = kKeyRelease, .source = 0, .screen = 0},
-        {.name = "16 from the panel on home opens the short-cut bar", .key = 16, .state = kKeyRelease, .source = 5, .screen = 70,
-         .msgs = {{10501, 0, 0, 0}, {10508, 1, 0, 0}}},
-        {.name = "16 from the steering wheel goes home", .key = 16, .state = kKeyRelease, .source = 5, .screen = 0, .origin = 1, .screenAfter = 70},
-        {.name = "2 is the Home key too", .key = 2, .state = kKeyRelease, .source = 5, .screen = 0, .origin = 1, .screenAfter = 70},
-        {.name = "16 in reverse gear", .key = 16, .state = kKeyRelease, .source = 5, .screen = 0, .dev = kDevReverseGear, .origin = 1},
-        {.name = "16 after a hold does nothing", .key = 16, .state = kKeyRelease, .source = 5, .screen = 0, .repeat = 2, .origin = 1},
-        {.name = "132 asks for the source menu", .key = 132, .state = kKeyRelease, .source = 5, .screen = 0, .screenAfter = kViewAvIn1},
+        {"4 opens the EQ screen", 4, kKeyRelease, 5, 0, {}, {.screen = 72}},
+        {"4 press does nothing", 4, kKeyPress, 5, 0, {}, {}},
+        {"4 on the EQ screen is the EQ view's, without beep", 4, kKeyRelease, 5, 72,
+         {}, {.viewKeys = {{VK::EQ, {4, kKeyRelease, 0}}}}},
+        {"4 with camera and gear", 4, kKeyRelease, 5, 0,
+         {.sys = kSysCameraPictureBit, .dev = kDevReverseGear}, {}},
+        {"4 without a source", 4, kKeyRelease, 0, 70, {}, {}},
+        {"58 opens setup", 58, kKeyRelease, 5, 0, {}, {.screen = 71}},
+        {"58 on setup goes back to the source", 58, kKeyRelease, 5, 71, {}, {.screen = 5}},
+        {"67 with sale area 1 is MCU key 17", 67, kKeyRelease, 5, 0, {.area = 1}, {.keys = {KeyRequest(17)}}},
+        {"67 elsewhere is the current view's", 67, kKeyRelease, 5, 0,
+         {}, {.viewKeys = {{VK::Tuner, {67, kKeyRelease, 1}}}}},
+        {"70 with a rear tuner is refused", 70, kKeyRelease, 5, 0,
+         {.rear = 5}, {.keys = {KeyRequest(165, 1)}}},
+        {"72 with no rear source is refused", 72, kKeyPress, 5, 0,
+         {.rear = 0}, {.keys = {KeyRequest(165, 1)}}},
+        {"44 during a call does nothing", 44, kKeyRelease, 5, 0, {.mpu = kMpuTelAudioBit}, {}},
+        {"44 otherwise goes the default way", 44, kKeyRelease, 5, 0,
+         {.sys = kSysOsdState}, {.viewKeys = {{VK::Tuner, {44, kKeyRelease, 0}}}}},
+        {"49 short release, without beep", 49, kKeyRelease, 5, 0,
+         {}, {.viewKeys = {{VK::Tuner, {49, kKeyRelease, 0}}}}},
+        {"49 press keeps the beep", 49, kKeyPress, 5, 0, {}, {.viewKeys = {{VK::Tuner, {49, kKeyPress, 1}}}}},
+        {"49 release after a hold keeps the beep", 49, kKeyRelease, 5, 0,
+         {.repeat = 2}, {.viewKeys = {{VK::Tuner, {49, kKeyRelease, 1}}}}},
+        {"49 while navigation is in front", 49, kKeyRelease, 5, 0, {.sys = kSysNaviOnTop}, {}},
+        {"49 while the camera shows", 49, kKeyRelease, 5, 0, {.sys = kSysCameraPictureBit}, {}},
+        {"50 on home goes back to the source", 50, kKeyRelease, 5, 70, {}, {.screen = 5}},
+        {"50 on home while the camera is wanted beeps", 50, kKeyRelease, 5, 70,
+         {.sys = kSysCameraWaiting}, {.keys = {KeyRequest(165, 1)}}},
+        {"31 on a disc source is the disc view's", 31, kKeyRelease, 1, 0,
+         {}, {.viewKeys = {{VK::Disc, {31, kKeyRelease, 1}}}}},
+        {"31 on another source", 31, kKeyRelease, 5, 0, {}, {}},
+        {"14 is the Bluetooth view's", 14, kKeyPress, 5, 0, {}, {.viewKeys = {{VK::BT, {14, kKeyPress, 1}}}}},
+        {"15 is the Bluetooth view's", 15, kKeyRelease, 5, 0,
+         {}, {.viewKeys = {{VK::BT, {15, kKeyRelease, 1}}}}},
+        {"68 is the Bluetooth view's", 68, kKeyHeldOneSecond, 5, 0,
+         {}, {.viewKeys = {{VK::BT, {68, kKeyHeldOneSecond, 1}}}}},
+        {"129 on the tuner is its band key, without beep", 129, kKeyRelease, 5, 0,
+         {}, {.viewKeys = {{VK::Tuner, {62, kKeyRelease, 0}}}}},
+        {"129 with camera and gear", 129, kKeyRelease, 5, 0,
+         {.sys = kSysCameraPictureBit, .dev = kDevReverseGear}, {}},
+        {"123 does nothing", 123, kKeyRelease, 5, 0, {.sys = kSysOsdState}, {}},
+        {"other keys go to the current view, without beep", 20, kKeyRelease, 5, 0,
+         {.sys = kSysOsdState}, {.viewKeys = {{VK::Tuner, {20, kKeyRelease, 0}}}}},
+        {"other keys go to the layout while its picture adjustment is open", 20, kKeyPress, 5, 0,
+         {.sysOff = kSysOsdState}, {.msgs = {{8600, 20, kKeyPress, 0}}}},
+        {"other keys while the camera shows go to the layout only", 20, kKeyRelease, 5, 0,
+         {.sys = kSysOsdState | kSysCameraPictureBit}, {}},
+        {"other keys before any screen", 20, kKeyRelease, 0, 0, {}, {}},
+        {"16 from the panel on home opens the short-cut bar", 16, kKeyRelease, 5, 70,
+         {}, {.msgs = {{10501, 0, 0, 0}, {10508, 1, 0, 0}}}},
+        {"16 from the steering wheel goes home", 16, kKeyRelease, 5, 0, {.origin = 1}, {.screen = 70}},
+        {"2 is the Home key too", 2, kKeyRelease, 5, 0, {.origin = 1}, {.screen = 70}},
+        {"16 in reverse gear", 16, kKeyRelease, 5, 0, {.dev = kDevReverseGear, .origin = 1}, {}},
+        {"16 after a hold does nothing", 16, kKeyRelease, 5, 0, {.repeat = 2, .origin = 1}, {}},
+        {"132 asks for the source menu", 132, kKeyRelease, 5, 0, {}, {.screen = kViewAvIn1}},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         OpenScreens(c.source, c.screen);
         const uint8_t before = Ui().ViewID;
-        SetSys(c.sys, true);
-        SetSys(c.sysOff, false);
-        SetDev(c.dev, true);
-        SetMpu(c.mpu, true);
-        S().byRearSource = c.rear;
-        m_root->m_byArea = c.area;
-        g_KeyRepeatCount = c.repeat;
-        g_byKeySource = c.origin;
+        SetSys(c.given.sys, true);
+        SetSys(c.given.sysOff, false);
+        SetDev(c.given.dev, true);
+        SetMpu(c.given.mpu, true);
+        S().byRearSource = c.given.rear;
+        m_root->m_byArea = c.given.area;
+        g_KeyRepeatCount = c.given.repeat;
+        g_byKeySource = c.given.origin;
         Forget();
 
         EXPECT_EQ(Ui().KeyProc(c.key, c.state), 1);
 
-        EXPECT_EQ(Ui().ViewID, c.screenAfter ? c.screenAfter : before);
-        EXPECT_EQ(Requests(true), c.keys);
-        EXPECT_EQ(KeyMessages(), c.msgs);
-        EXPECT_EQ(ViewKeys(), c.viewKeys);
+        EXPECT_EQ(Ui().ViewID, c.then.screen ? c.then.screen : before);
+        EXPECT_EQ(Requests(true), c.then.keys);
+        EXPECT_EQ(KeyMessages(), c.then.msgs);
+        EXPECT_EQ(ViewKeys(), c.then.viewKeys);
         EXPECT_EQ(g_bBeepGate, 1) << "the gate is open again after every key";
     }
 }
@@ -316,7 +331,8 @@ TEST_F(UiKeysTest, NextRearSourceWalksToTheFirstAvailableOne) {
 TEST_F(UiKeysTest, RearSourceRequestTellsTheLayoutAndTheMcu) {
     S().byFrontSource = 5;
     S().byRearSource = 1;
-    Ui().RequestNextRearSource([](uint8_t id) -> uint8_t { return id + 1; }, [](uint8_t id) { return id == 3; });
+    Ui().RequestNextRearSource([](uint8_t id) -> uint8_t { return id + 1; },
+                               [](uint8_t id) { return id == 3; });
     Ui().RequestNextRearSource([](uint8_t id) -> uint8_t { return id + 1; }, [](uint8_t) { return false; });
     EXPECT_EQ(KeyMessages(), (std::vector<Msg>{{10510, 3, 0, 0}, {10510, 68, 0, 0}}));
     EXPECT_EQ(Requests(), (std::vector<McuRequest>{{6, {5, 3}}, {6, {5, 0}}}));

@@ -39,7 +39,8 @@ protected:
     int StoreExits() const {
         const std::string j = m_journal();
         int n = 0;
-        for (size_t at = j.find("MemoryExit"); at != std::string::npos; at = j.find("MemoryExit", at + 1)) ++n;
+        for (size_t at = j.find("MemoryExit"); at != std::string::npos; at = j.find("MemoryExit", at + 1))
+            ++n;
         return n;
     }
 

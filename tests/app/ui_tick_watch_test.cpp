@@ -187,7 +187,8 @@ TEST_F(UiTickTest, StatusIconsCarryTheSourceAndItsState) {
     SetRearKind(2);
     Ui().StatusIconProc(4);
     Ui().StatusIconProc(1);
-    EXPECT_EQ(MessagesWithId(10501), (std::vector<Msg>{{10501, 5, 1, 0}, {10501, 4, 1, 0}, {10501, 1, 0, 0}}));
+    EXPECT_EQ(MessagesWithId(10501),
+              (std::vector<Msg>{{10501, 5, 1, 0}, {10501, 4, 1, 0}, {10501, 1, 0, 0}}));
 }
 
 TEST_F(UiTickTest, TickReportsANewSourceToTheLayout) {
