@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/script/script_value_convert.h"
 #include "app/script/shared_script_methods.h"
 #include "platform/os/utf16.h"
+#include "platform/uiengine/ui_engine.h"
+#include "platform/uiengine/ui_engine_api.h"
 
 namespace {
 
@@ -165,6 +168,39 @@ TEST_F(ScriptObjectRegistryTest, SoundObjectsHaveNoProblems) {
     m_registry.Enrol(u"UI", m_ui);
     m_registry.Enrol(u"WallpaperView", m_wallpaper);
     EXPECT_THAT(m_registry.Problems(), IsEmpty());
+}
+
+// Registered with the real engine, the objects answer script calls the way the layout sees them.
+TEST(ScriptObjectRegistryEngineTest, TheEngineTellsOkFromFailFromUnknown) {
+    using platform::uiengine::CallOutcome;
+    using platform::uiengine::UIEngine;
+    const ScriptMethodRegistrar radioMethods[] = {{{u"TestRadioFreq", &ScriptMethodReturnTrue}},
+                                                  {{u"TestRadioBand", &ScriptMethodReturnFalseArg1}}};
+    const ScriptMethodRegistrar uiMethods[] = {{{u"TestViewId", &ScriptMethodReturnFalse}}};
+    ScriptObject radio{u"RadioView", radioMethods};
+    ScriptObject ui{u"UI", uiMethods};
+    ScriptObjectRegistry registry{&UIERegisterMethod, &UIEUnRegisterMethod};
+    registry.Enrol(u"UI", ui);
+    registry.Enrol(u"RadioView", radio);
+    registry.RegisterAll();
+
+    UIEngine& engine = UIEngine::Instance();
+    ScriptValue arg = ScriptValue::Integer(4);
+    ScriptValue result{0, 0};
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 0, nullptr, &result), CallOutcome::Ok);
+    EXPECT_EQ(ScriptValueToInt(result), 1);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 0, nullptr, &result), CallOutcome::Ok);
+    EXPECT_EQ(ScriptValueToInt(result), 0);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioBand", 1, &arg, &result), CallOutcome::Ok);
+    // A wrong argument count is the method failing, not a name nobody has.
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 1, &arg, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 1, &arg, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioBand", 0, nullptr, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestNoSuchMethod", 0, nullptr, &result), CallOutcome::Unknown);
+
+    registry.UnregisterAll();
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 0, nullptr, &result), CallOutcome::Unknown);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 0, nullptr, &result), CallOutcome::Unknown);
 }
 
 // The program's own script objects: checked on every build.
