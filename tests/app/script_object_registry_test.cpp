@@ -14,11 +14,11 @@
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using platform::uiengine::HasMethodQuery;
 using platform::uiengine::MethodHandle;
 using platform::uiengine::ScriptDispatcher;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // Records what the registry asks of the engine, in order.
 struct FakeEngine {
@@ -142,9 +142,9 @@ TEST_F(ScriptObjectRegistryTest, APlaceTakenTwiceIsRefusedAndReported) {
 }
 
 TEST_F(ScriptObjectRegistryTest, ProblemsFindsDuplicateAndIncompleteMethods) {
-    const ScriptMethodRegistrar twice[] = {
-        {{u"GetA", &ScriptMethodReturnTrue}}, {{u"GetB", &ScriptMethodReturnTrue}},
-        {{u"GetA", &ScriptMethodReturnFalse}}};
+    const ScriptMethodRegistrar twice[] = {{{u"GetA", &ScriptMethodReturnTrue}},
+                                           {{u"GetB", &ScriptMethodReturnTrue}},
+                                           {{u"GetA", &ScriptMethodReturnFalse}}};
     const ScriptMethodRegistrar sharesWithRadio[] = {{{u"GetCurrentBand", &ScriptMethodReturnTrue}}};
     const ScriptMethodRegistrar noHandler[] = {{{u"GetC", nullptr}}};
     const ScriptMethodRegistrar noName[] = {{{nullptr, &ScriptMethodReturnTrue}}};
@@ -157,9 +157,10 @@ TEST_F(ScriptObjectRegistryTest, ProblemsFindsDuplicateAndIncompleteMethods) {
     m_registry.Enrol(u"HdRadioView", hd);
     m_registry.Enrol(u"AuxView", aux);
     m_registry.Enrol(u"TvView", tv);
-    EXPECT_THAT(m_registry.Problems(),
-                ElementsAre("DabView: GetA registered twice", "AuxView: method GetC without handler",
-                            "TvView: method (null) without name", "GetCurrentBand: in HdRadioView and RadioView"));
+    EXPECT_THAT(
+        m_registry.Problems(),
+        ElementsAre("DabView: GetA registered twice", "AuxView: method GetC without handler",
+                    "TvView: method (null) without name", "GetCurrentBand: in HdRadioView and RadioView"));
 }
 
 TEST_F(ScriptObjectRegistryTest, SoundObjectsHaveNoProblems) {
