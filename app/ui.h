@@ -196,6 +196,7 @@ private:
     // OpenUIView's steps.
     void xMapView(uint8_t id);
     void xChangeSource(uint8_t oldDefault);
+    void xEnterSource();
     void xSendSwitchMessages();
     void xReportDeviceState();
 };

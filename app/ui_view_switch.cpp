@@ -265,8 +265,7 @@ void UI::xChangeSource(uint8_t oldDefault) {
         if (m_pBTView) m_pBTView->ViewExit();
         DestroyUIView(kViewTelephone);
         if (DefaultViewObj && DefaultViewObj != CurrentViewObj) DefaultViewObj->ViewExit();
-        if (CurrentViewObj) CurrentViewObj->ViewEnter();
-        DefaultViewObj = CurrentViewObj;
+        xEnterSource();
     } else if (displayOff) {
         // With the display off the source plays on: its view keeps the source role (no ViewExit) and
         // stays DefaultViewObj, so that the next source change leaves it.
@@ -274,8 +273,7 @@ void UI::xChangeSource(uint8_t oldDefault) {
     } else {
         if (DefaultViewObj) DefaultViewObj->ViewExit();
         if (oldDefault) DestroyUIView(oldDefault);
-        if (CurrentViewObj) CurrentViewObj->ViewEnter();
-        DefaultViewObj = CurrentViewObj;
+        xEnterSource();
     }
 
     if (m_pVideoWindow) {
@@ -283,6 +281,14 @@ void UI::xChangeSource(uint8_t oldDefault) {
         // GetDefaultMiniWinKind() (17 only when the mini window holds no call state)
         // CDDrawControl: ResetPlayStatus()
     }
+}
+
+// The new current object becomes the source's view. It is remembered before ViewEnter runs: a view
+// may switch screens from there, and the view entered is the one to leave later.
+void UI::xEnterSource() {
+    ViewBase* const entered = CurrentViewObj;
+    if (entered) entered->ViewEnter();
+    DefaultViewObj = entered;
 }
 
 void UI::xSendSwitchMessages() {
