@@ -26,6 +26,8 @@ public:
     // The tick's state, for tests and diagnostics.
     bool IsWaiting() const { return m_wWaiting != 0; }
     uint8_t CurrentCommand() const { return m_abyCurrentReq[kTxSlotCmd]; }
+    // The last MCU_TX_SLOT taken from the send queue (kMcuSlotSize bytes); valid on the tick's thread.
+    const uint8_t* CurrentRequest() const { return m_abyCurrentReq; }
 
 private:
     CSystemData* Root() const;

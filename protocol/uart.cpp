@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kReassemblySize = 4096;
 constexpr uint32_t kMaxBatch = 2048;
 constexpr uint32_t kRxSlotSize = 521;
+constexpr uint32_t kNapStep = 10;
 static_assert(kRxSlotSize == kQueueSlotSize);
 
 // Types above this are stored as type 0.
@@ -135,6 +136,10 @@ struct CUart::State {
     std::shared_ptr<serial::SerialDevice> device;
     uint8_t buffer[kReassemblySize] = {};
     uint16_t carried = 0;
+    // Bumped at each open; the reassembly drops what it carried from an earlier open. Only the
+    // reassembly touches the buffer and the carried count.
+    std::atomic<uint32_t> session{0};
+    uint32_t carriedSession = 0;
     platform::os::WorkerThread thread;
     bool threadStarted = false;
     std::atomic<bool> stop{false};
@@ -146,6 +151,23 @@ struct CUart::State {
     std::condition_variable pauseChanged;
     std::atomic<bool> pauseRequested{false};
     bool paused = false;
+
+    // Where the read thread holds nothing: stays here while a rate change is under way.
+    void PausePoint() {
+        if (!pauseRequested) return;
+        std::unique_lock lock(pauseMutex);
+        if (!pauseRequested) return;
+        paused = true;
+        pauseChanged.notify_all();
+        pauseChanged.wait(lock, [&] { return !pauseRequested || stop; });
+        paused = false;
+    }
+
+    // Sleeps in short steps so that a stop or a pause request is seen soon.
+    void Nap(uint32_t ms) {
+        for (uint32_t slept = 0; slept < ms && !stop && !pauseRequested; slept += kNapStep)
+            platform::os::Sleep(kNapStep);
+    }
 
     void Carry(const uint8_t* from, uint32_t count) {
         if (count > kReassemblySize) count = 0;  // cannot be a frame that fits the buffer
@@ -216,7 +238,7 @@ void CUart::PortInit(uint8_t type) {
     s.device->SetEventMask(kCommEvents);
     s.device->Purge();
     m_type = type <= kLastPortType ? type : 0;
-    s.carried = 0;
+    ++s.session;
     m_open = true;
     if (!s.threadStarted)
         s.threadStarted = s.thread.Start([this](std::stop_token) { ReadThread(); },
@@ -253,17 +275,6 @@ void CUart::xResumeReadThread() {
         s.pauseRequested = false;
     }
     s.pauseChanged.notify_all();
-}
-
-void CUart::xPausePoint() {
-    State& s = *m_state;
-    if (!s.pauseRequested) return;
-    std::unique_lock lock(s.pauseMutex);
-    if (!s.pauseRequested) return;
-    s.paused = true;
-    s.pauseChanged.notify_all();
-    s.pauseChanged.wait(lock, [&] { return !s.pauseRequested || s.stop; });
-    s.paused = false;
 }
 
 void CUart::ChangRate(uint32_t baud) {
@@ -334,27 +345,29 @@ void CUart::RxFrameData() {
 
     uint8_t batch[kMaxBatch];
     uint32_t count = 0;
+    const uint32_t session = s.session;
     while (count < kMaxBatch) {
         LockGuard guard(m_lock);
-        if (!m_open || s.device->BytesWaiting() == 0) break;
+        if (!m_open || s.session != session || s.device->BytesWaiting() == 0) break;
         if (s.device->Read(&batch[count], 1) != 1) break;
         ++count;
     }
-    if (count) Explain(batch, count);
+    // Bytes of an open that has since been replaced are not framed as the new type.
+    if (count && s.session == session) Explain(batch, count);
 }
 
 uint32_t CUart::ReadThread() {
     State& s = *m_state;
     while (!s.stop) {
-        xPausePoint();
+        s.PausePoint();
         if (s.stop) break;
         if (m_open) {
             s.waitFailed = false;
             RxFrameData();
             // A device that keeps failing its wait (a line that went away) must not spin this thread.
-            if (s.waitFailed && m_open && !s.stop && !s.pauseRequested) platform::os::Sleep(10);
+            if (s.waitFailed && m_open) s.Nap(10);
         } else {
-            platform::os::Sleep(100);
+            s.Nap(100);
             const uint8_t suspended = m_suspendedType;
             if (suspended != kPortClosed && !s.stop) UartPortResume(suspended);
         }
@@ -400,8 +413,8 @@ namespace {
 // accepted frame in order and carries what may still become a frame.
 class Reassembly {
 public:
-    Reassembly(const FrameKind& kind, CUart::State& state, CMyQueue* queue, const std::atomic<bool>& stop)
-        : m_kind(kind), m_state(state), m_queue(queue), m_stop(stop) {}
+    Reassembly(const FrameKind& kind, CUart::State& state, CMyQueue* queue)
+        : m_kind(kind), m_state(state), m_queue(queue) {}
 
     void Run(const uint8_t* bytes, uint32_t count);
 
@@ -411,13 +424,17 @@ private:
     const FrameKind& m_kind;
     CUart::State& m_state;
     CMyQueue* m_queue;
-    const std::atomic<bool>& m_stop;
 };
 
 }  // namespace
 
 void Reassembly::Run(const uint8_t* bytes, uint32_t count) {
     CUart::State& s = m_state;
+    const uint32_t session = s.session;
+    if (s.carriedSession != session) {
+        s.carried = 0;
+        s.carriedSession = session;
+    }
     if (s.carried && uint64_t{s.carried} + count > kReassemblySize) s.carried = 0;  // the new batch wins
     const uint8_t* data = bytes;
     uint32_t size = count;
@@ -475,21 +492,22 @@ void Reassembly::Queue(const uint8_t* frame, uint32_t length, uint32_t field) {
     for (;;) {
         uint32_t slotLength = kRxSlotSize;
         if (m_queue->QueueIn(slot, &slotLength)) return;
-        if (!m_queue->IsQueueFull() || m_stop) return;
-        platform::os::Sleep(10);
+        if (!m_queue->IsQueueFull() || m_state.stop) return;
+        m_state.PausePoint();  // a rate change need not wait for the reader of the queue
+        m_state.Nap(10);
     }
 }
 
 void CUart::ExplainMpeg(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kMcuFrame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+    Reassembly(kMcuFrame, *m_state, m_rxQueue).Run(bytes, count);
 }
 
 void CUart::ExplainTV(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kLength16Frame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+    Reassembly(kLength16Frame, *m_state, m_rxQueue).Run(bytes, count);
 }
 
 void CUart::ExplainDvbt(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kDvbtFrame, *m_state, m_rxQueue, m_state->stop).Run(bytes, count);
+    Reassembly(kDvbtFrame, *m_state, m_rxQueue).Run(bytes, count);
 }
 
 bool CUart::xSatelliteTunerPresent() {

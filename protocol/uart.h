@@ -69,7 +69,6 @@ private:
     // Cooperative pause of the read thread around a change of the line settings.
     void xPauseReadThread();
     void xResumeReadThread();
-    void xPausePoint();
 
     std::atomic<bool> m_open{false};
     platform::os::RecursiveLock m_lock;
