@@ -201,8 +201,7 @@ private:
     void xReportDeviceState();
 };
 
-// The one UI manager; null until ProgramInit creates it. ProgramExit deletes it without clearing it,
-// so nothing may use it after ProgramExit.
+// The one UI manager; null until ProgramInit creates it and again once ProgramExit has deleted it.
 extern UI* g_pUI;
 
 // 100 ms ticks since the last user input, for the screen-off delay; every key or menu event clears it.

@@ -265,8 +265,12 @@ TEST_F(UIViewSwitchTest, SourceRolesStayPairedOverRandomSwitches) {
         for (const std::string& line : Take()) {
             const auto space = line.find(' ');
             const std::string view = line.substr(0, space), what = line.substr(space + 1);
-            if (what == "ViewEnter") ASSERT_EQ(++entered[view], 1) << view << " entered twice at step " << step;
-            if (what == "ViewExit") ASSERT_EQ(--entered[view], 0) << view << " left unentered at step " << step;
+            if (what == "ViewEnter") {
+                ASSERT_EQ(++entered[view], 1) << view << " entered twice at step " << step;
+            }
+            if (what == "ViewExit") {
+                ASSERT_EQ(--entered[view], 0) << view << " left unentered at step " << step;
+            }
         }
         int playing = 0;
         for (const auto& [view, n] : entered) {
@@ -275,7 +279,9 @@ TEST_F(UIViewSwitchTest, SourceRolesStayPairedOverRandomSwitches) {
                 EXPECT_EQ(DefaultName(), view) << "step " << step;
             }
         }
-        if (!playing) EXPECT_EQ(Ui().DefaultViewObj, nullptr) << "step " << step;
+        if (!playing) {
+            EXPECT_EQ(Ui().DefaultViewObj, nullptr) << "step " << step;
+        }
     }
 }
 
@@ -336,10 +342,11 @@ TEST_F(UIViewSwitchTest, StatusBitsOfTheSwitch) {
     struct Case {
         uint8_t id;
         uint32_t cleared;  // of mute, display off, keypad menu and anti-theft, set before the switch
+        uint8_t beepGate;  // opened only when a view is shown
     };
     const uint32_t all = kMpuMute | kMpuDisplayOff | kMpuKeyPadMenu | kMpuAntiTheft;
-    for (const Case& c : {Case{1, all}, Case{94, kMpuMute}, Case{87, 0}, Case{70, kMpuKeyPadMenu | kMpuAntiTheft},
-                          Case{5, kMpuKeyPadMenu | kMpuAntiTheft}}) {
+    for (const Case& c : {Case{1, all, 1}, Case{94, kMpuMute, 0}, Case{87, 0, 0},
+                          Case{70, kMpuKeyPadMenu | kMpuAntiTheft, 1}, Case{5, kMpuKeyPadMenu | kMpuAntiTheft, 1}}) {
         SCOPED_TRACE(c.id);
         MakeUI([](ViewKind) { return true; });
         Open(5);
@@ -347,7 +354,7 @@ TEST_F(UIViewSwitchTest, StatusBitsOfTheSwitch) {
         g_bBeepGate = 0;
         Ui().OpenUIView(c.id);
         EXPECT_EQ(Settings().dwMpuStatus & all, all & ~c.cleared);
-        EXPECT_EQ(g_bBeepGate, c.id == 87 ? 0 : 1);  // opened only when a view is shown
+        EXPECT_EQ(g_bBeepGate, c.beepGate);
         Take();
     }
 }
