@@ -10,7 +10,7 @@
 
 UI* g_pUI = nullptr;
 uint8_t g_byIdleTicks = 0;
-uint8_t g_bBeepGate = 1;
+uint8_t g_bBeepGate = 0;  // closed until the first screen opens
 
 namespace {
 

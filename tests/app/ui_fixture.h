@@ -74,6 +74,7 @@ protected:
         m_dir = tmpl;
         platform::os::SetDeviceRoot(m_dir);
         platform::os::ClearPortPaths();
+        Dll_Exit();  // the root made when the library was loaded; each case makes its own
         m_root = std::make_unique<CSystemData>();
         pSystemData = m_root.get();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
