@@ -87,6 +87,9 @@ constexpr MiniWinOfSource kMiniWinKinds[] = {
 // Layout windows of these screens are closed when they stop being shown; 1 to 68 and 70 keep theirs.
 bool ClosesWhenLeft(uint8_t id) { return id == 69 || (id >= 71 && id <= 127); }
 
+// SYSTEM_SETTINGS::dwDeviceStatus: the camera input carries a picture.
+constexpr uint32_t kDevCameraPicture = 1u << 13;
+
 constexpr uint32_t Bit(uint32_t word, uint32_t mask) { return (word & mask) ? 1u : 0u; }
 
 struct StatusWords {
@@ -162,7 +165,7 @@ void UI::OpenUIView(uint8_t id) {
             language = protocol->m_SysSettings.wOsdLanguage;
         }
         ViewSendMessage(kMsgOsdLanguage, language, 0, 0);
-        const bool cameraPicture = ReadStatus(protocol).device & (1u << 13);
+        const bool cameraPicture = ReadStatus(protocol).device & kDevCameraPicture;
         if (!(id == kViewCamera && cameraPicture) && m_pVideoWindow) {
             // VideoWindow: m_pVideoWindow->SwitchVideoChannel(0)
         }
