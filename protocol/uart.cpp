@@ -141,7 +141,7 @@ struct CUart::State {
     std::atomic<uint32_t> session{0};
     uint32_t carriedSession = 0;
     platform::os::WorkerThread thread;
-    bool threadStarted = false;
+    std::atomic<bool> threadStarted{false};  // set once; the thread object is not touched after
     std::atomic<bool> stop{false};
     std::atomic<bool> waitFailed{false};
     char16_t deviceName[10] = {};
@@ -513,8 +513,10 @@ void CUart::ExplainDvbt(const uint8_t* bytes, uint32_t count) {
 bool CUart::xSatelliteTunerPresent() {
     CProtocol* protocol = pSystemData ? pSystemData->m_pProtocol : nullptr;
     if (!protocol) return false;
-    LockGuard guard(protocol->m_csLock);
-    return (protocol->m_SysSettings.dwDeviceStatus & kDevSxmPresent) != 0;
+    protocol->Lock(true);
+    const bool present = (protocol->m_SysSettings.dwDeviceStatus & kDevSxmPresent) != 0;
+    protocol->Lock(false);
+    return present;
 }
 
 void CUart::UartPortSuspend(uint8_t type) {

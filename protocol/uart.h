@@ -47,7 +47,7 @@ public:
     uint32_t GetBaudRate() const { return m_baud.load(); }
 
     // Hands one batch of received bytes to the current type's reassembly (the read thread's step;
-    // public so that tests and fuzz targets drive the reassembly directly).
+    // public so that tests and fuzz targets drive the reassembly directly, while no bytes arrive).
     void Explain(const uint8_t* bytes, uint32_t count);
 
     // Implementation detail, defined in uart.cpp.

@@ -76,6 +76,7 @@ bool FakeSerialDevice::WaitEvent(uint32_t* events) {
     m_cv.notify_all();
     if (m_generation != generation) return false;
     m_pendingLine = 0;
+    ++m_eventsDelivered;
     if (events) *events = happened;
     return true;
 }
@@ -187,6 +188,11 @@ int FakeSerialDevice::PurgeCount() const {
 size_t FakeSerialDevice::ReceivedPending() const {
     std::lock_guard lock(m_mutex);
     return m_received.size();
+}
+
+int FakeSerialDevice::EventsDelivered() const {
+    std::lock_guard lock(m_mutex);
+    return m_eventsDelivered;
 }
 
 bool FakeSerialDevice::Waiting() const {

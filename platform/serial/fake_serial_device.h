@@ -45,6 +45,8 @@ public:
     size_t ReceivedPending() const;
     // Whether a thread is blocked in WaitEvent now.
     bool Waiting() const;
+    // How many waits have returned with events.
+    int EventsDelivered() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -61,6 +63,7 @@ private:
     int m_openCount = 0;
     int m_configureCount = 0;
     int m_purgeCount = 0;
+    int m_eventsDelivered = 0;
     CommTimeouts m_timeouts;
     std::deque<uint8_t> m_received;
     std::vector<uint8_t> m_written;
