@@ -80,17 +80,21 @@ struct MiniWinOfSource {
     uint8_t kind;
 };
 constexpr MiniWinOfSource kMiniWinKinds[] = {
-    {1, 5},  {2, 4},   {3, 2},   {4, 2},   {5, 1},   {6, 6},  {7, 11}, {8, 10}, {10, 10},
+    {1, 5},   {2, 4},   {3, 2},   {4, 2},  {5, 1},  {6, 6},   {7, 11}, {8, 10}, {10, 10},
     {11, 12}, {12, 12}, {13, 13}, {16, 3}, {21, 3}, {17, 14}, {20, 7}, {22, 8}, {24, 9},
 };
 
 // Layout windows of these screens are closed when they stop being shown; 1 to 68 and 70 keep theirs.
-bool ClosesWhenLeft(uint8_t id) { return id == 69 || (id >= 71 && id <= 127); }
+bool ClosesWhenLeft(uint8_t id) {
+    return id == 69 || (id >= 71 && id <= 127);
+}
 
 // SYSTEM_SETTINGS::dwDeviceStatus: the camera input carries a picture.
 constexpr uint32_t kDevCameraPicture = 1u << 13;
 
-constexpr uint32_t Bit(uint32_t word, uint32_t mask) { return (word & mask) ? 1u : 0u; }
+constexpr uint32_t Bit(uint32_t word, uint32_t mask) {
+    return (word & mask) ? 1u : 0u;
+}
 
 struct StatusWords {
     uint32_t sys = 0;
@@ -345,7 +349,9 @@ ViewBase* UI::GetSourceView(uint8_t source) const {
     return this->*xViewField(screen->kind);
 }
 
-ViewBase* UI::GetViewObject(uint8_t id) const { return id == kViewNavi ? m_pNaviView : GetSourceView(id); }
+ViewBase* UI::GetViewObject(uint8_t id) const {
+    return id == kViewNavi ? m_pNaviView : GetSourceView(id);
+}
 
 bool UI::NaviAvailable() const {
     if (!NaviObject()) return false;

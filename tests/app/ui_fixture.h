@@ -31,11 +31,13 @@ namespace ui_test {
 using Lines = std::vector<std::string>;
 
 inline constexpr const char* kViewNames[kViewKindCount] = {
-    "lock",  "eq",    "home",   "tuner", "osdlang", "factory", "swc",   "navi", "upgrade", "setup", "bt",
-    "media", "av",    "disc",   "tv",    "ipod",    "pandora", "light", "wallpaper", "sxm", "dab", "hdradio",
+    "lock",  "eq", "home", "tuner", "osdlang", "factory", "swc",   "navi",      "upgrade", "setup", "bt",
+    "media", "av", "disc", "tv",    "ipod",    "pandora", "light", "wallpaper", "sxm",     "dab",   "hdradio",
 };
 
-inline const char* ViewName(ViewKind kind) { return kViewNames[static_cast<unsigned>(kind)]; }
+inline const char* ViewName(ViewKind kind) {
+    return kViewNames[static_cast<unsigned>(kind)];
+}
 
 // A test fake view: journals each operation as "NAME Operation". A hook may run inside ViewEnter or
 // OpenView (a view that asks for another switch from there).
@@ -128,7 +130,8 @@ protected:
     }
 
     void Bind(ViewMessageId id, const char* element) {
-        ASSERT_EQ(UI::RegisteMsgElement(id, platform::uiengine::UIEngine::Instance().ElementByName(element)), 1);
+        ASSERT_EQ(UI::RegisteMsgElement(id, platform::uiengine::UIEngine::Instance().ElementByName(element)),
+                  1);
     }
 
     UI& Ui() { return *m_ui; }

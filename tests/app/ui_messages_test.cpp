@@ -5,9 +5,9 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using platform::uiengine::ElementHandle;
 using platform::uiengine::UIEngine;
+using ::testing::ElementsAre;
 
 class UIMessagesTest : public ui_test::UITest {
 protected:
@@ -60,7 +60,8 @@ TEST_F(UIMessagesTest, NothingIsSentWithoutElementOrManager) {
 TEST_F(UIMessagesTest, AnElementTheLayoutNoLongerHasGetsNothing) {
     ASSERT_EQ(UI::RegisteMsgElement(6000, Element("aux")), 1);
     UIEngine::Instance().Uninitialize();  // forgets every element
-    ASSERT_TRUE(UIEngine::Instance().Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
+    ASSERT_TRUE(
+        UIEngine::Instance().Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
     EXPECT_EQ(UI::ViewSendMessage(6000, 0, 0, 0), 0);
     EXPECT_TRUE(Take().empty());
 }
@@ -68,10 +69,12 @@ TEST_F(UIMessagesTest, AnElementTheLayoutNoLongerHasGetsNothing) {
 TEST_F(UIMessagesTest, IdsFarApartKeepTheirElements) {
     const uint32_t ids[] = {1, 0x80000001u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0};
     const char* names[] = {"a", "b", "c", "d", "e", "f"};
-    for (size_t i = 0; i < std::size(ids); ++i) ASSERT_EQ(UI::RegisteMsgElement(ids[i], Element(names[i])), 1);
+    for (size_t i = 0; i < std::size(ids); ++i)
+        ASSERT_EQ(UI::RegisteMsgElement(ids[i], Element(names[i])), 1);
     for (size_t i = 0; i < std::size(ids); ++i) {
         EXPECT_EQ(UI::ViewSendMessage(ids[i], 0, 0, 0), 1);
-        EXPECT_THAT(Take(), ElementsAre("msg @" + std::string(names[i]) + " " + std::to_string(ids[i]) + " 0 0 0"));
+        EXPECT_THAT(Take(),
+                    ElementsAre("msg @" + std::string(names[i]) + " " + std::to_string(ids[i]) + " 0 0 0"));
     }
 }
 

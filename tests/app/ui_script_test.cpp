@@ -9,8 +9,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using platform::uiengine::UIEngine;
+using ::testing::ElementsAre;
 
 // The script object "UI" as the layout calls it: through the engine, by name and console arguments.
 class UIScriptTest : public ui_test::UITest {

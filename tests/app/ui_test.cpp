@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include "tests/app/ui_fixture.h"
@@ -38,14 +39,28 @@ TEST_F(UILifeTest, CreatesEachViewIntoItsFieldInOrder) {
     ASSERT_EQ(made.size(), kViewKindCount);
     for (unsigned i = 0; i < kViewKindCount; ++i) EXPECT_EQ(made[i], static_cast<ViewKind>(i));
 
-    const std::pair<ViewBase* UI::*, const char*> fields[] = {
-        {&UI::m_pPwdLockView, "lock"},    {&UI::m_pEQView, "eq"},           {&UI::m_pHomeView, "home"},
-        {&UI::m_pRadioView, "tuner"},     {&UI::m_pOsdLanguageView, "osdlang"}, {&UI::m_pFactoryView, "factory"},
-        {&UI::m_pSwcView, "swc"},         {&UI::m_pNaviView, "navi"},       {&UI::m_pUpgradeView, "upgrade"},
-        {&UI::m_pSetupView, "setup"},     {&UI::m_pBTView, "bt"},           {&UI::m_pMediaView, "media"},
-        {&UI::m_pAuxView, "av"},          {&UI::m_pMpegView, "disc"},       {&UI::m_pTvView, "tv"},
-        {&UI::m_piPodView, "ipod"},       {&UI::m_pPndrView, "pandora"},    {&UI::m_pLightView, "light"},
-        {&UI::m_pWallpaperView, "wallpaper"}, {&UI::m_pSxmView, "sxm"},     {&UI::m_pDabView, "dab"},
+    const std::pair<ViewBase * UI::*, const char*> fields[] = {
+        {&UI::m_pPwdLockView, "lock"},
+        {&UI::m_pEQView, "eq"},
+        {&UI::m_pHomeView, "home"},
+        {&UI::m_pRadioView, "tuner"},
+        {&UI::m_pOsdLanguageView, "osdlang"},
+        {&UI::m_pFactoryView, "factory"},
+        {&UI::m_pSwcView, "swc"},
+        {&UI::m_pNaviView, "navi"},
+        {&UI::m_pUpgradeView, "upgrade"},
+        {&UI::m_pSetupView, "setup"},
+        {&UI::m_pBTView, "bt"},
+        {&UI::m_pMediaView, "media"},
+        {&UI::m_pAuxView, "av"},
+        {&UI::m_pMpegView, "disc"},
+        {&UI::m_pTvView, "tv"},
+        {&UI::m_piPodView, "ipod"},
+        {&UI::m_pPndrView, "pandora"},
+        {&UI::m_pLightView, "light"},
+        {&UI::m_pWallpaperView, "wallpaper"},
+        {&UI::m_pSxmView, "sxm"},
+        {&UI::m_pDabView, "dab"},
         {&UI::m_pHdRadioView, "hdradio"},
     };
     for (const auto& [field, name] : fields) {
@@ -60,12 +75,13 @@ TEST_F(UILifeTest, DestroysEveryViewOnceInItsOrder) {
     Open(5);
     g_pUI = nullptr;
     m_ui.reset();
-    const Lines expected = {"light destroyed", "wallpaper destroyed", "ipod destroyed",  "pandora destroyed",
-                            "sxm destroyed",   "dab destroyed",       "hdradio destroyed", "tv destroyed",
-                            "disc destroyed",  "av destroyed",        "bt destroyed",    "media destroyed",
-                            "navi destroyed",  "upgrade destroyed",   "factory destroyed", "swc destroyed",
-                            "setup destroyed", "osdlang destroyed",   "tuner destroyed", "home destroyed",
-                            "eq destroyed",    "lock destroyed"};
+    const Lines expected = {
+        "light destroyed", "wallpaper destroyed", "ipod destroyed",    "pandora destroyed",
+        "sxm destroyed",   "dab destroyed",       "hdradio destroyed", "tv destroyed",
+        "disc destroyed",  "av destroyed",        "bt destroyed",      "media destroyed",
+        "navi destroyed",  "upgrade destroyed",   "factory destroyed", "swc destroyed",
+        "setup destroyed", "osdlang destroyed",   "tuner destroyed",   "home destroyed",
+        "eq destroyed",    "lock destroyed"};
     EXPECT_THAT(Take(), ElementsAreArray(expected));
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -62,7 +63,7 @@ struct SwitchCase {
     uint8_t viewId;      // UI::ViewID after
     const char* object;  // the current object after (nullptr: none)
     uint8_t defaultView;
-    bool menu;           // dwMpuStatus bit 19
+    bool menu;  // dwMpuStatus bit 19
 };
 
 const SwitchCase kSwitchCases[] = {
@@ -209,7 +210,8 @@ TEST_F(UIViewSwitchTest, AMenuScreenLeavesTheSourceAlone) {
     Open(71);
     Ui().OpenUIView(70);
     // The setup screen's layout window is closed when it is left; the source stays the tuner.
-    EXPECT_THAT(Take(), ElementsAreArray(Concat({"setup CloseView", "layout DestroyWindow 71"}, Opened(70, "home"))));
+    EXPECT_THAT(Take(),
+                ElementsAreArray(Concat({"setup CloseView", "layout DestroyWindow 71"}, Opened(70, "home"))));
     Ui().OpenUIView(5);
     // The home screen keeps its window; the tuner's source role goes on (no ViewExit/ViewEnter).
     EXPECT_THAT(Take(), ElementsAreArray(Concat({"home CloseView"}, Opened(5, "tuner"))));
@@ -238,18 +240,19 @@ TEST_F(UIViewSwitchTest, LayoutWindowsOfScreens69To127AreClosedWhenLeft) {
 TEST_F(UIViewSwitchTest, DisplayOffKeepsTheSourceViewUntilTheNextSourceChange) {
     Open(5);
     Ui().OpenUIView(94);
-    EXPECT_THAT(Take(), ElementsAreArray(Concat({"tuner CloseView", "layout DestroyWindow 5"}, Opened(94, nullptr))));
+    EXPECT_THAT(Take(),
+                ElementsAreArray(Concat({"tuner CloseView", "layout DestroyWindow 5"}, Opened(94, nullptr))));
     EXPECT_EQ(DefaultName(), "tuner");
 
     Ui().OpenUIView(1);
-    EXPECT_THAT(Take(), ElementsAreArray(Concat({"layout DestroyWindow 94", "tuner ViewExit", "layout DestroyWindow 94",
-                                                 "disc ViewEnter"},
+    EXPECT_THAT(Take(), ElementsAreArray(Concat({"layout DestroyWindow 94", "tuner ViewExit",
+                                                 "layout DestroyWindow 94", "disc ViewEnter"},
                                                 Opened(1, "disc"))));
 
     Open(94);
     Ui().OpenUIView(1);  // back to the same source: left, then entered again
-    EXPECT_THAT(Take(), ElementsAreArray(Concat({"layout DestroyWindow 94", "disc ViewExit", "layout DestroyWindow 94",
-                                                 "disc ViewEnter"},
+    EXPECT_THAT(Take(), ElementsAreArray(Concat({"layout DestroyWindow 94", "disc ViewExit",
+                                                 "layout DestroyWindow 94", "disc ViewEnter"},
                                                 Opened(1, "disc"))));
 }
 
@@ -345,8 +348,9 @@ TEST_F(UIViewSwitchTest, StatusBitsOfTheSwitch) {
         uint8_t beepGate;  // opened only when a view is shown
     };
     const uint32_t all = kMpuMute | kMpuDisplayOff | kMpuKeyPadMenu | kMpuAntiTheft;
-    for (const Case& c : {Case{1, all, 1}, Case{94, kMpuMute, 0}, Case{87, 0, 0},
-                          Case{70, kMpuKeyPadMenu | kMpuAntiTheft, 1}, Case{5, kMpuKeyPadMenu | kMpuAntiTheft, 1}}) {
+    for (const Case& c :
+         {Case{1, all, 1}, Case{94, kMpuMute, 0}, Case{87, 0, 0}, Case{70, kMpuKeyPadMenu | kMpuAntiTheft, 1},
+          Case{5, kMpuKeyPadMenu | kMpuAntiTheft, 1}}) {
         SCOPED_TRACE(c.id);
         MakeUI([](ViewKind) { return true; });
         Open(5);
@@ -363,8 +367,9 @@ TEST_F(UIViewSwitchTest, AnAbsentViewIsSkippedButItsScreenStillOpens) {
     MakeUI([](ViewKind kind) { return kind != ViewKind::Disc; });
     Open(5);
     Ui().OpenUIView(1);
-    EXPECT_THAT(Take(), ElementsAreArray(Concat({"tuner CloseView", "tuner ViewExit", "layout DestroyWindow 5"},
-                                                Opened(1, nullptr))));
+    EXPECT_THAT(Take(),
+                ElementsAreArray(Concat({"tuner CloseView", "tuner ViewExit", "layout DestroyWindow 5"},
+                                        Opened(1, nullptr))));
     EXPECT_EQ(Ui().CurrentViewObj, nullptr);
     EXPECT_EQ(Ui().DefaultViewObj, nullptr);
     EXPECT_EQ(Ui().GetSourceView(1), nullptr);
@@ -398,16 +403,16 @@ TEST_F(UIViewSwitchTest, SetViewByIDFollowsTheLayoutWithoutViewOperations) {
         bool menu;
     };
     const Case cases[] = {
-        {1, 1, "disc", false},        {2, 2, "media", false},      {3, 3, "disc", false},
-        {4, 4, "disc", false},        {5, 5, "tuner", false},      {6, 6, "hdradio", false},
-        {7, 7, "sxm", false},         {8, 8, "tv", false},         {11, 11, "av", false},
-        {12, 12, "av", false},        {13, 13, "av", false},       {15, 15, "bt", false},
-        {16, 16, "ipod", false},      {20, 20, "dab", false},      {21, 21, "ipod", false},
-        {22, 22, "pandora", false},   {24, 24, "bt", false},       {65, 65, "osdlang", false},
-        {70, 70, "home", true},       {71, 71, "setup", true},     {72, 72, "eq", true},
-        {73, 73, "factory", true},    {74, 74, "upgrade", false},  {75, 75, "swc", true},
-        {64, 12, "av", false},        {77, 12, "av", false},       {85, 12, "av", false},
-        {89, 12, "av", false},        {94, 12, "av", false},       {0, 12, "av", false},
+        {1, 1, "disc", false},      {2, 2, "media", false},     {3, 3, "disc", false},
+        {4, 4, "disc", false},      {5, 5, "tuner", false},     {6, 6, "hdradio", false},
+        {7, 7, "sxm", false},       {8, 8, "tv", false},        {11, 11, "av", false},
+        {12, 12, "av", false},      {13, 13, "av", false},      {15, 15, "bt", false},
+        {16, 16, "ipod", false},    {20, 20, "dab", false},     {21, 21, "ipod", false},
+        {22, 22, "pandora", false}, {24, 24, "bt", false},      {65, 65, "osdlang", false},
+        {70, 70, "home", true},     {71, 71, "setup", true},    {72, 72, "eq", true},
+        {73, 73, "factory", true},  {74, 74, "upgrade", false}, {75, 75, "swc", true},
+        {64, 12, "av", false},      {77, 12, "av", false},      {85, 12, "av", false},
+        {89, 12, "av", false},      {94, 12, "av", false},      {0, 12, "av", false},
         {200, 12, "av", false},
     };
     Open(1);
@@ -464,9 +469,9 @@ TEST_F(UIViewSwitchTest, CloseVolumeOverlayOpensAndClosesScreen77) {
 
 TEST_F(UIViewSwitchTest, SourceViewsByTheirIds) {
     const std::map<int, std::string> sources = {
-        {1, "disc"}, {2, "media"},   {3, "disc"},  {4, "disc"},  {5, "tuner"}, {6, "hdradio"},
-        {7, "sxm"},  {8, "tv"},      {11, "av"},   {12, "av"},   {13, "av"},   {15, "bt"},
-        {16, "ipod"}, {20, "dab"},   {21, "ipod"}, {22, "pandora"}, {24, "bt"},
+        {1, "disc"},  {2, "media"}, {3, "disc"},  {4, "disc"},     {5, "tuner"}, {6, "hdradio"},
+        {7, "sxm"},   {8, "tv"},    {11, "av"},   {12, "av"},      {13, "av"},   {15, "bt"},
+        {16, "ipod"}, {20, "dab"},  {21, "ipod"}, {22, "pandora"}, {24, "bt"},
     };
     for (int id = 0; id < 256; ++id) {
         const auto it = sources.find(id);
@@ -487,14 +492,13 @@ TEST_F(UIViewSwitchTest, SourceSwitchBlocking) {
         BOOL blocked;
     };
     const Case cases[] = {
-        {kDevReverseGear, 0, 0, 0, 5, 1},     // reverse gear blocks every mode
-        {kDevReverseGear, 0, 0, 2, 5, 1},
-        {0, 0, 0, 0, 5, 0},
-        {0, kMpuTelAudio, 0, 0, 5, 1},        // a call holds the audio
-        {0, kMpuTelAudio, 0, 0, 15, 0},       // but not against the telephone itself
-        {0, kMpuTelAudio, 0, 1, 0, 1},        // navigation during a call, navigation not running
-        {0, 0, kSysNaviRunning, 1, 0, 1},     // navigation not available (no navigation controller)
-        {0, kMpuTelAudio, 0, 2, 5, 0},        // other modes
+        {kDevReverseGear, 0, 0, 0, 5, 1},  // reverse gear blocks every mode
+        {kDevReverseGear, 0, 0, 2, 5, 1}, {0, 0, 0, 0, 5, 0},
+        {0, kMpuTelAudio, 0, 0, 5, 1},     // a call holds the audio
+        {0, kMpuTelAudio, 0, 0, 15, 0},    // but not against the telephone itself
+        {0, kMpuTelAudio, 0, 1, 0, 1},     // navigation during a call, navigation not running
+        {0, 0, kSysNaviRunning, 1, 0, 1},  // navigation not available (no navigation controller)
+        {0, kMpuTelAudio, 0, 2, 5, 0},     // other modes
     };
     for (const Case& c : cases) {
         Settings().dwDeviceStatus = c.device;
@@ -517,9 +521,9 @@ TEST_F(UIViewSwitchTest, MediaScreenAndSource) {
 }
 
 TEST_F(UIViewSwitchTest, MiniWindowKindOfEachSource) {
-    const std::map<int, int> kinds = {{1, 5},   {2, 4},   {3, 2},   {4, 2},  {5, 1},  {6, 6},
-                                      {7, 11},  {8, 10},  {10, 10}, {11, 12}, {12, 12}, {13, 13},
-                                      {16, 3},  {21, 3},  {17, 14}, {20, 7},  {22, 8},  {24, 9}};
+    const std::map<int, int> kinds = {{1, 5},  {2, 4},  {3, 2},   {4, 2},   {5, 1},   {6, 6},
+                                      {7, 11}, {8, 10}, {10, 10}, {11, 12}, {12, 12}, {13, 13},
+                                      {16, 3}, {21, 3}, {17, 14}, {20, 7},  {22, 8},  {24, 9}};
     for (int id = 0; id < 256; ++id) {
         Ui().DefaultView = static_cast<uint8_t>(id);
         const auto it = kinds.find(id);
