@@ -7,5 +7,3 @@ uint8_t g_abySourceStatus[kSourceStatusCount] = {};
 // No time has been sent yet: no hour or minute matches these.
 uint8_t g_byLastClockHour = 0xFF;
 uint8_t g_byLastClockMinute = 0xFF;
-// The main window's (every touch resets it); defined here until the main window's unit defines it.
-uint8_t g_byKeySource = 0;
