@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/program.h"
 #include "app/ui.h"
 #include "app/view_message_id.h"
 #include "platform/os/recursive_lock.h"
@@ -163,9 +164,9 @@ void ChangeBits(uint32_t SYSTEM_SETTINGS::*word, uint32_t clear, uint32_t set) {
 void QueueHomeEvent() {
     CSystemData* root = Root();
     if (!root || !root->m_pEventQueue) return;
-    uint8_t event[kMcuSlotSize] = {};
-    event[0] = kDefaultMenuEvent;
-    event[1] = kProgramHome;
+    uint8_t event[kUIEventSize] = {};
+    event[kUIEventKind] = kDefaultMenuEvent;
+    event[kUIEventCode] = kProgramHome;
     root->m_pEventQueue->QueueIn(event);
 }
 
