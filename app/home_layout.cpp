@@ -32,7 +32,9 @@ static_assert(std::size(kDefaultLists) == kHomeListCount);
 // The value of key, its length in characters.
 uint32_t ReadDefault(CSystemData* root, const char16_t* section, const DefaultList& entry,
                      char16_t (&text)[kDefaultsTextSize]) {
-    if (root) return root->GetSectionKeyString(section, entry.key, entry.value, text, kDefaultsTextSize, kSystemIni);
+    if (root)
+        return root->GetSectionKeyString(section, entry.key, entry.value, text, kDefaultsTextSize,
+                                         kSystemIni);
     return static_cast<uint32_t>(platform::os::StrCopy(text, kDefaultsTextSize, entry.value));
 }
 

@@ -30,7 +30,6 @@ constexpr uint8_t kFrontPanelLast = 134;
 constexpr uint8_t kFrontPanelNoScreen = 131;
 constexpr uint8_t kFrontPanelKey = 193;
 
-constexpr uint8_t kSourceDisc = 1;
 constexpr uint8_t kSourceSd = 2;
 constexpr uint8_t kSourceRadio = 5;
 constexpr uint8_t kSourceHdRadio = 6;
@@ -42,7 +41,6 @@ constexpr uint8_t kSourcePandora = 22;
 constexpr uint8_t kSourceRearUsb = 4;
 
 constexpr uint32_t kDevCameraSignal = 1u << 13;
-constexpr uint32_t kDevFrontUsbChannel = 1u << 5;
 constexpr uint16_t kBTEnabled = 1u << 0;
 
 // Six icons to a front page; the first front page is page 2, the rear page is page 5.
@@ -50,9 +48,13 @@ constexpr int32_t kIconsPerPage = 6;
 constexpr int32_t kFirstFrontPage = 2;
 constexpr int32_t kRearPageNumber = 5;
 
-bool IsFrontPanel(uint8_t source) { return source >= kFrontPanelFirst && source <= kFrontPanelLast; }
+bool IsFrontPanel(uint8_t source) {
+    return source >= kFrontPanelFirst && source <= kFrontPanelLast;
+}
 
-CSystemData* Root() { return GetSystemDataPointer(); }
+CSystemData* Root() {
+    return GetSystemDataPointer();
+}
 CProtocol* Protocol() {
     CSystemData* root = Root();
     return root ? root->m_pProtocol : nullptr;
@@ -88,8 +90,12 @@ Status ReadStatus() {
     return ReadStatus(protocol->m_SysSettings);
 }
 
-uint8_t RearKind(uint32_t device) { return static_cast<uint8_t>((device >> kDevRearKindShift) & 7u); }
-uint8_t HostFrontKind(uint32_t mpu) { return static_cast<uint8_t>((mpu >> kMpuFrontKindShift) & 7u); }
+uint8_t RearKind(uint32_t device) {
+    return static_cast<uint8_t>((device >> kDevRearKindShift) & 7u);
+}
+uint8_t HostFrontKind(uint32_t mpu) {
+    return static_cast<uint8_t>((mpu >> kMpuFrontKindShift) & 7u);
+}
 
 bool DockedPlayerPresent(const Status& st) {
     const uint8_t host = HostFrontKind(st.mpu);
@@ -98,7 +104,9 @@ bool DockedPlayerPresent(const Status& st) {
 
 // --- calls into the UI manager and the library ---
 
-uint8_t DefaultView() { return g_pUI ? g_pUI->DefaultView : 0; }
+uint8_t DefaultView() {
+    return g_pUI ? g_pUI->DefaultView : 0;
+}
 
 void Beep(uint8_t kind) {
     if (!g_pUI) return;
@@ -186,8 +194,8 @@ enum class Need : uint8_t {
     RearUsb,    // a USB device on the rear port
     iPod,       // a docked player on both the rear port and the host
     Navi,
-    Pandora,    // Pandora switched on and a docked player
-    BTAudio,    // the Bluetooth view and a link that offers audio
+    Pandora,  // Pandora switched on and a docked player
+    BTAudio,  // the Bluetooth view and a link that offers audio
 };
 
 struct Availability {
@@ -201,17 +209,10 @@ struct Availability {
 
 // Programs without an entry are always available.
 constexpr Availability kAvailability[] = {
-    {1, Need::DeviceBit, 1, 2, {3, 4}},
-    {2, Need::MpuBit, 30, 0, {}},
-    {3, Need::DeviceBit, 20, 2, {1, 4}},
-    {4, Need::RearUsb, 0, 2, {1, 3}},
-    {6, Need::DeviceBit, 4, 0, {}},
-    {15, Need::BTSetting, 0, 0, {}},
-    {16, Need::iPod, 0, 0, {}},
-    {18, Need::Navi, 0, 0, {}},
-    {20, Need::DeviceBit, 0, 0, {}},
-    {22, Need::Pandora, 0, 0, {}},
-    {24, Need::BTAudio, 0, 0, {}},
+    {1, Need::DeviceBit, 1, 2, {3, 4}}, {2, Need::MpuBit, 30, 0, {}},   {3, Need::DeviceBit, 20, 2, {1, 4}},
+    {4, Need::RearUsb, 0, 2, {1, 3}},   {6, Need::DeviceBit, 4, 0, {}}, {15, Need::BTSetting, 0, 0, {}},
+    {16, Need::iPod, 0, 0, {}},         {18, Need::Navi, 0, 0, {}},     {20, Need::DeviceBit, 0, 0, {}},
+    {22, Need::Pandora, 0, 0, {}},      {24, Need::BTAudio, 0, 0, {}},
 };
 
 bool Meets(const Availability& a, const Status& st, CProtocol& protocol) {
@@ -263,30 +264,14 @@ struct ProgramOpening {
 };
 
 constexpr ProgramOpening kOpenings[] = {
-    {0, 0, Opening::None},
-    {1, 4, Opening::Source},
-    {8, 8, Opening::Source},
-    {11, 13, Opening::Source},
-    {14, 14, Opening::NotOpenable},
-    {16, 16, Opening::iPod},
-    {17, 17, Opening::Camera},
-    {18, 18, Opening::Navi},
-    {19, 19, Opening::ScreenOnOpen},
-    {66, 66, Opening::FrontPage},
-    {67, 67, Opening::RearPage},
-    {68, 68, Opening::RearOff},
-    {69, 69, Opening::ScreenOnOpen},
-    {70, 70, Opening::Home},
-    {71, 71, Opening::ScreenOnOpen},
-    {72, 72, Opening::Screen},
-    {73, 76, Opening::ScreenOnOpen},
-    {78, 79, Opening::ScreenOnOpen},
-    {85, 86, Opening::ScreenOnOpen},
-    {87, 87, Opening::Screen},
-    {88, 88, Opening::ScreenOnOpen},
-    {89, 89, Opening::Screen},
-    {94, 94, Opening::DisplayOff},
-    {96, 96, Opening::FrontPanel},
+    {0, 0, Opening::None},           {1, 4, Opening::Source},         {8, 8, Opening::Source},
+    {11, 13, Opening::Source},       {14, 14, Opening::NotOpenable},  {16, 16, Opening::iPod},
+    {17, 17, Opening::Camera},       {18, 18, Opening::Navi},         {19, 19, Opening::ScreenOnOpen},
+    {66, 66, Opening::FrontPage},    {67, 67, Opening::RearPage},     {68, 68, Opening::RearOff},
+    {69, 69, Opening::ScreenOnOpen}, {70, 70, Opening::Home},         {71, 71, Opening::ScreenOnOpen},
+    {72, 72, Opening::Screen},       {73, 76, Opening::ScreenOnOpen}, {78, 79, Opening::ScreenOnOpen},
+    {85, 86, Opening::ScreenOnOpen}, {87, 87, Opening::Screen},       {88, 88, Opening::ScreenOnOpen},
+    {89, 89, Opening::Screen},       {94, 94, Opening::DisplayOff},   {96, 96, Opening::FrontPanel},
 };
 
 Opening OpeningOf(uint8_t id) {
@@ -345,7 +330,7 @@ BOOL HomeView::IsProgramAvailable(uint8_t id, BOOL forRear) {
 
 BOOL HomeView::OpenProgram(int id, int act) {
     const bool open = act != kProgramProbe;
-    Status st = ReadStatus();
+    const Status st = ReadStatus();
     // A number that is no program id cannot be opened.
     if (id < 0 || id > 255) {
         if (!open) Beep(kBeepRefused);
@@ -497,7 +482,8 @@ uint8_t HomeView::GetNextRearSource(uint8_t current) {
     const uint8_t* rear = s_layout.List(kHomeRearList);
     // The count was clamped to the list when the record was loaded; clamp again for a record built
     // here, so that the search never leaves the list.
-    const unsigned count = std::min<unsigned>(s_layout.abyCount[kHomeRearList], kHomeListPlaces[kHomeRearList].slots);
+    const unsigned count =
+        std::min<unsigned>(s_layout.abyCount[kHomeRearList], kHomeListPlaces[kHomeRearList].slots);
     unsigned next = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (rear[i] == c) {
@@ -521,7 +507,8 @@ BOOL HomeView::ResetLayout() {
 int32_t HomeView::GetProgramTotal(int32_t rear) {
     const HomeList list = rear ? kHomeRearList : kHomeFrontList;
     const uint8_t* ids = s_layout.List(list);
-    return static_cast<int32_t>(std::count_if(ids, ids + kHomeListPlaces[list].slots, [](uint8_t id) { return id != 0; }));
+    return static_cast<int32_t>(
+        std::count_if(ids, ids + kHomeListPlaces[list].slots, [](uint8_t id) { return id != 0; }));
 }
 
 uint8_t HomeView::GetIDByIndex(int32_t slot) {
@@ -530,7 +517,8 @@ uint8_t HomeView::GetIDByIndex(int32_t slot) {
 
 int32_t HomeView::GetIdxByID(uint8_t id) {
     const int32_t first = s_rearPage ? kHomeListPlaces[kHomeRearList].firstSlot : 0;
-    const int32_t end = s_rearPage ? static_cast<int32_t>(kHomeSlotCount) : kHomeListPlaces[kHomeFrontList].slots;
+    const int32_t end =
+        s_rearPage ? static_cast<int32_t>(kHomeSlotCount) : kHomeListPlaces[kHomeFrontList].slots;
     for (int32_t slot = first; slot < end; ++slot) {
         if (s_layout.abySlot[slot] == id) return slot - first;
     }
@@ -542,7 +530,8 @@ void HomeView::SaveHomePos(uint8_t a, uint8_t b) {
     // The front page holds slots 0 to 19; the rear page reaches from slot 20 to the end of the record.
     const unsigned base = s_rearPage ? kHomeListPlaces[kHomeRearList].firstSlot : 0;
     const unsigned last = s_rearPage ? kHomeSlotCount - 1 - base : kHomeListPlaces[kHomeFrontList].slots - 1u;
-    std::swap(s_layout.abySlot[base + std::min<unsigned>(a, last)], s_layout.abySlot[base + std::min<unsigned>(b, last)]);
+    std::swap(s_layout.abySlot[base + std::min<unsigned>(a, last)],
+              s_layout.abySlot[base + std::min<unsigned>(b, last)]);
     SaveHomeLayout(s_layout);
 }
 

@@ -43,7 +43,8 @@ BOOL SaveHomePosMethod(uint32_t argc, const ScriptValue* argv, ScriptValue* resu
 // "SaveShortCutPos" (index, id): puts a program on the short-cut bar; whether it was saved.
 BOOL SaveShortCutPosMethod(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
-    return ScriptAnswer(result, HomeView::SaveShortCutPos(ScriptValueToByte(argv[0]), ScriptValueToByte(argv[1])));
+    return ScriptAnswer(result,
+                        HomeView::SaveShortCutPos(ScriptValueToByte(argv[0]), ScriptValueToByte(argv[1])));
 }
 
 // "GetFocusPro" (rear): the program whose icon has the focus.

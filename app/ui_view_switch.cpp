@@ -194,7 +194,8 @@ void UI::OpenUIView(uint8_t id) {
         // navigation hand-over: the navigation program comes to the front instead of a screen
         return;
     }
-    if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() && !HomeView::IsProgramAvailable(id, 0)) {
+    if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() &&
+        !HomeView::IsProgramAvailable(id, 0)) {
         OpenUIView(kViewHome);
         return;
     }

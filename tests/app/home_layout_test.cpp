@@ -128,14 +128,15 @@ TEST_F(HomeLayoutStoreTest, WithoutStoreNothingLoadsOrSaves) {
 
 TEST_F(HomeLayoutStoreTest, TheModelsSectionOfTheSystemIniGivesTheDefaults) {
     WriteSystemIni("Module=3\nArea=1\n[SourceMenuIcon_3_1]\nFront=1,2\nCustom=\n");
-    CSystemData& root = Attach();
-    ASSERT_EQ(root.m_byModule, 3);
+    const auto root = std::make_unique<CSystemData>();  // reads Module and Area
+    ASSERT_EQ(root->m_byModule, 3);
     HOME_LAYOUT_RECORD r = Distinct();
-    BuildHomeLayoutDefaults(r, &root);
+    BuildHomeLayoutDefaults(r, root.get());
     EXPECT_THAT(r.abyCount, ElementsAre(2, 5, 0, 5));
     EXPECT_THAT(std::vector<uint8_t>(r.abySlot, r.abySlot + 3), ElementsAre(1, 2, 0));
     EXPECT_THAT(std::vector<uint8_t>(r.abySlot + 20, r.abySlot + 26), ElementsAre(1, 4, 12, 13, 68, 0));
-    EXPECT_THAT(std::vector<uint8_t>(r.abySlot + 30, r.abySlot + 40), ElementsAreArray(std::vector<uint8_t>(10, 0)));
+    EXPECT_THAT(std::vector<uint8_t>(r.abySlot + 30, r.abySlot + 40),
+                ElementsAreArray(std::vector<uint8_t>(10, 0)));
     EXPECT_THAT(std::vector<uint8_t>(r.abySlot + 40, r.abySlot + 46), ElementsAre(5, 1, 18, 15, 4, 0));
 }
 

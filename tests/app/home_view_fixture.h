@@ -157,13 +157,15 @@ protected:
     }
     // Stores bytes as the home layout, as an earlier run (or a damaged file) left them.
     void StoreBytes(const HomeLayoutBytes& bytes) {
-        ASSERT_TRUE(pDataManager->SaveData(kHomeLayoutBlock, kHomeLayoutOffset, kHomeLayoutSize, bytes.data()));
+        ASSERT_TRUE(
+            pDataManager->SaveData(kHomeLayoutBlock, kHomeLayoutOffset, kHomeLayoutSize, bytes.data()));
     }
 
     UI& Ui() { return *m_ui; }
     SYSTEM_SETTINGS& Settings() { return m_root->m_pProtocol->m_SysSettings; }
     void SetRearKind(uint32_t kind) {
-        Settings().dwDeviceStatus = (Settings().dwDeviceStatus & ~(7u << kDevRearKindShift)) | kind << kDevRearKindShift;
+        Settings().dwDeviceStatus =
+            (Settings().dwDeviceStatus & ~(7u << kDevRearKindShift)) | kind << kDevRearKindShift;
     }
     void SetHostFrontKind(uint32_t kind) {
         Settings().dwMpuStatus = (Settings().dwMpuStatus & ~kMpuFrontKindMask) | kind << kMpuFrontKindShift;
@@ -173,8 +175,9 @@ protected:
 
     static constexpr char16_t kWindowClass[] = u"HomeTestWindow";
     static constexpr const char* kViewNames[kViewKindCount] = {
-        "lock",  "eq", "home", "tuner", "osdlang", "factory", "swc",   "navi",      "upgrade", "setup",  "bt",
-        "media", "av", "disc", "tv",    "ipod",    "pandora", "light", "wallpaper", "sxm",     "dab",    "hdradio",
+        "lock",    "eq",    "home",      "tuner", "osdlang", "factory", "swc", "navi",
+        "upgrade", "setup", "bt",        "media", "av",      "disc",    "tv",  "ipod",
+        "pandora", "light", "wallpaper", "sxm",   "dab",     "hdradio",
     };
 
     std::string m_dir;

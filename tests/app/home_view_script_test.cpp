@@ -39,10 +39,11 @@ TEST_F(HomeViewScriptTest, EveryMethodRefusesAnotherArgumentCount) {
         int arguments;
     };
     const Case cases[] = {
-        {"GetProgramTotal", 1}, {"GetIDByIndex", 1},        {"GetIdxByID", 1},      {"SaveHomePos", 2},
-        {"SaveShortCutPos", 2}, {"GetFocusPro", 1},         {"GetFocusPage", 0},    {"GetDeviceValid", 2},
-        {"GetHomeBTStatus", 1}, {"OpenProgram", 2},         {"ShortCutEntrySource", 1},
-        {"IsFrontUsbiPod", 0},  {"IsRearUsbiPod", 0},       {"IsfUSBChannel", 0},   {"SourceStart", 0},
+        {"GetProgramTotal", 1},    {"GetIDByIndex", 1},        {"GetIdxByID", 1},
+        {"SaveHomePos", 2},        {"SaveShortCutPos", 2},     {"GetFocusPro", 1},
+        {"GetFocusPage", 0},       {"GetDeviceValid", 2},      {"GetHomeBTStatus", 1},
+        {"OpenProgram", 2},        {"ShortCutEntrySource", 1}, {"IsFrontUsbiPod", 0},
+        {"IsRearUsbiPod", 0},      {"IsfUSBChannel", 0},       {"SourceStart", 0},
         {"GetOsdLanguageCode", 0}, {"InitializeWallpaper", 1},
     };
     ASSERT_EQ(std::size(cases), 17u);

@@ -27,7 +27,8 @@ constexpr std::array<uint8_t, 10> kDefaultShortCut = {5, 1, 18, 15, 4};
 
 std::vector<uint8_t> Slots(unsigned first, unsigned count) {
     std::vector<uint8_t> ids;
-    for (unsigned i = first; i < first + count; ++i) ids.push_back(HomeView::GetIDByIndex(static_cast<int32_t>(i)));
+    for (unsigned i = first; i < first + count; ++i)
+        ids.push_back(HomeView::GetIDByIndex(static_cast<int32_t>(i)));
     return ids;
 }
 
@@ -68,9 +69,10 @@ TEST_F(HomeViewTest, AStoredRecordIsLoadedInsteadOfTheDefaults) {
 }
 
 TEST_F(HomeViewTest, ResetLayoutRebuildsFromTheModelsSectionAndSaves) {
-    WriteSystemIni("[CustomerModel]\nModule=2\nArea=4\n"
-                   "[SourceMenuIcon_0_0]\nFront=9\n"
-                   "[SourceMenuIcon_2_4]\nFront=7, 6,5\nRear=\nShortCut=94\n");
+    WriteSystemIni(
+        "[CustomerModel]\nModule=2\nArea=4\n"
+        "[SourceMenuIcon_0_0]\nFront=9\n"
+        "[SourceMenuIcon_2_4]\nFront=7, 6,5\nRear=\nShortCut=94\n");
     MakeRoot();
     StoreBytes(HomeLayoutToBytes(Numbered()));
     StartUI();
@@ -95,7 +97,8 @@ TEST_F(HomeViewTest, ListsLongerThanTheirSlotsStopAtTheLastSlot) {
     std::vector<uint8_t> first20;
     for (uint8_t i = 1; i <= 20; ++i) first20.push_back(i);
     EXPECT_THAT(Slots(0, 20), ElementsAreArray(first20));
-    EXPECT_THAT(Slots(20, 10), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)) << "front ids 21 to 25 are dropped";
+    EXPECT_THAT(Slots(20, 10), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10))
+        << "front ids 21 to 25 are dropped";
     EXPECT_THAT(Slots(30, 10), ElementsAreArray(kDefaultCustom)) << "rear ids 11 and 12 are dropped";
     EXPECT_THAT(HomeView::Layout().abyCount, ElementsAre(20, 10, 6, 5));
 }
@@ -117,7 +120,8 @@ TEST_F(HomeViewTest, ADamagedCountIsCutToItsListAndTheRotationStaysInside) {
     OpenStore();
     StartUI();
     EXPECT_THAT(HomeView::Layout().abyCount, ElementsAre(20, 10, 0, 10));
-    EXPECT_THAT(Slots(20, 10), ElementsAreArray(std::vector<uint8_t>(damaged.abySlot + 20, damaged.abySlot + 30)));
+    EXPECT_THAT(Slots(20, 10),
+                ElementsAreArray(std::vector<uint8_t>(damaged.abySlot + 20, damaged.abySlot + 30)));
     // The last rear entry wraps to the first; the ids behind the rear list are never reached.
     EXPECT_EQ(HomeView::GetNextRearSource(129), 120);
     EXPECT_EQ(HomeView::GetNextRearSource(130), 120) << "an id of the custom list is not in the rear list";
@@ -133,10 +137,9 @@ TEST_F(HomeViewTest, TheNextRearSourceFollowsTheRearList) {
         uint8_t next;
     };
     const Case cases[] = {
-        {13, 0, 0},   // 68 follows: rear zone off
-        {0, 0, 1},    // off is 68, the last entry: back to the first
-        {1, 0, 4},    {4, 0, 12}, {68, 0, 1},
-        {99, 0, 1},   // not in the list: the first entry
+        {13, 0, 0},                                       // 68 follows: rear zone off
+        {0, 0, 1},                                        // off is 68, the last entry: back to the first
+        {1, 0, 4},   {4, 0, 12}, {68, 0, 1}, {99, 0, 1},  // not in the list: the first entry
         {16, 0, 1},   // the iPod is not in the list without a docked player on the rear port
         {16, 2, 12},  // with it, the iPod stands in the list as the rear USB icon
         {1, 2, 16},   // and the rear USB entry gives the iPod
@@ -254,7 +257,8 @@ TEST_F(HomeViewTest, AProgramThatCannotBeUsedIsRefusedAndNothingIsAsked) {
 TEST_F(HomeViewTest, AProbeOnlyAnswers) {
     StartUI();
     Settings().dwDeviceStatus = kDevDiscInserted;
-    for (int id : {1, 5, 16, 71, 68, 96}) EXPECT_EQ(HomeView::OpenProgram(id, kProgramProbe), id == 16 ? 0 : 1) << id;
+    for (int id : {1, 5, 16, 71, 68, 96})
+        EXPECT_EQ(HomeView::OpenProgram(id, kProgramProbe), id == 16 ? 0 : 1) << id;
     EXPECT_THAT(Take("source"), IsEmpty());
     EXPECT_THAT(Take("layout"), IsEmpty());
     EXPECT_EQ(HomeView::OpenProgram(17, kProgramProbe), 0) << "no camera picture";
@@ -450,7 +454,8 @@ TEST_F(HomeViewTest, ShortCutEditsStoreIntoTheShortCutListOnly) {
         uint8_t index;
         int slot;  // -1: stored nowhere
     };
-    const Case cases[] = {{0, 40}, {9, 49}, {10, -1}, {39, -1}, {40, 40}, {45, 45}, {49, 49}, {50, -1}, {255, -1}};
+    const Case cases[] = {{0, 40},  {9, 49},  {10, -1}, {39, -1}, {40, 40},
+                          {45, 45}, {49, 49}, {50, -1}, {255, -1}};
     uint8_t id = 200;
     for (const Case& c : cases) {
         EXPECT_EQ(HomeView::SaveShortCutPos(c.index, id), 1) << int(c.index);
@@ -489,9 +494,9 @@ TEST_F(HomeViewTest, TheFocusFollowsTheSourcesAndTheDisplay) {
         uint8_t focus;
     };
     const Case cases[] = {
-        {false, 0, 5, 4, false, 5},    {false, 0, 130, 4, false, 96}, {false, 0, 5, 4, true, 94},
-        {false, 0, 135, 0, false, 135}, {false, 1, 5, 4, false, 4},   {false, 1, 5, 0, false, 68},
-        {true, 0, 5, 13, false, 13},   {true, 0, 5, 0, true, 68},
+        {false, 0, 5, 4, false, 5},     {false, 0, 130, 4, false, 96}, {false, 0, 5, 4, true, 94},
+        {false, 0, 135, 0, false, 135}, {false, 1, 5, 4, false, 4},    {false, 1, 5, 0, false, 68},
+        {true, 0, 5, 13, false, 13},    {true, 0, 5, 0, true, 68},
     };
     for (const Case& c : cases) {
         ShowPage(c.rearPage ? kProgramRearPage : kProgramFrontPage);

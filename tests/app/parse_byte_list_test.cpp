@@ -37,7 +37,7 @@ TEST(ParseByteListTest, EachPieceBecomesTheLowByteOfItsNumber) {
     const Case cases[] = {
         {"5,18,15", {5, 18, 15}},
         {"7", {7}},
-        {" 7,\t8 ,  9x,x9", {7, 8, 9, 0}},  // leading blanks skipped, digits up to the first other
+        {" 7,\t8 ,  9x,x9", {7, 8, 9, 0}},   // leading blanks skipped, digits up to the first other
         {"1,,2,", {1, 0, 2, 0}},             // empty pieces are 0; the count is commas + 1
         {"-1,+3,300,256", {255, 3, 44, 0}},  // a sign as atoi reads it; the low byte is kept
         {"99999999999999,2", {255, 2}},      // saturates instead of overflowing
