@@ -7,6 +7,7 @@
 #include "app/view_base.h"
 #include "protocol/protocol.h"
 #include "protocol/system_data.h"
+#include "views/radio_view.h"
 
 UI* g_pUI = nullptr;
 uint8_t g_byIdleTicks = 0;
@@ -57,8 +58,9 @@ static_assert(std::size(kDestroyOrder) == kViewKindCount);
 
 UI::ViewField UI::xViewField(ViewKind kind) { return kViewFields[static_cast<unsigned>(kind)]; }
 
-std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind /*kind*/) {
-    // No view has its own class yet: each is the base with all its defaults.
+std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind kind) {
+    if (kind == ViewKind::Tuner) return std::unique_ptr<ViewBase>(new (std::nothrow) RadioView);
+    // The other views have no class of their own yet: each is the base with all its defaults.
     return std::unique_ptr<ViewBase>(new (std::nothrow) ViewBase);
 }
 
