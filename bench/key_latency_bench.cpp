@@ -33,7 +33,9 @@ using namespace std::chrono_literals;
 
 constexpr uint8_t kKeyCode = 165;  // key feedback: answered, no other effect on the MCU
 
-int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 template <typename Cond>
 bool WaitFor(Cond cond, std::chrono::milliseconds limit, std::chrono::microseconds step) {
@@ -48,7 +50,8 @@ bool WaitFor(Cond cond, std::chrono::milliseconds limit, std::chrono::microsecon
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    const size_t at =
+        std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[at];
 }
 
@@ -93,12 +96,14 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     });
 
     drv.SystemStart();
-    const bool started = WaitFor([&] {
-        protocol.Lock(true);
-        const bool done = (protocol.m_SysSettings.dwSysStatus & kSysStartupDone) != 0;
-        protocol.Lock(false);
-        return done;
-    }, 10s, 1ms);
+    const bool started = WaitFor(
+        [&] {
+            protocol.Lock(true);
+            const bool done = (protocol.m_SysSettings.dwSysStatus & kSysStartupDone) != 0;
+            protocol.Lock(false);
+            return done;
+        },
+        10s, 1ms);
 
     std::mt19937 random(58);
     std::uniform_int_distribution<int> phase(0, 9999);

@@ -29,7 +29,9 @@ static_assert(std::size(MCU_REQUEST_TABLE) == 22);
 constexpr uint8_t MCU_INDICATION_TABLE[] = {132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173};
 static_assert(std::size(MCU_INDICATION_TABLE) == 13);
 
-bool Has(uint32_t word, uint32_t mask) { return (word & mask) != 0; }
+bool Has(uint32_t word, uint32_t mask) {
+    return (word & mask) != 0;
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ CProtocol::CProtocol(CSystemData* root) : m_root(root) {
 
 CProtocol::~CProtocol() = default;
 
-CSystemData* CProtocol::Root() const { return m_root != nullptr ? m_root : pSystemData; }
+CSystemData* CProtocol::Root() const {
+    return m_root != nullptr ? m_root : pSystemData;
+}
 
 // The initial parental text is a setting of the unit, not a built-in: "\FlashDisk\TK58\system.ini"
 // [Parental] InitialPassword, "907856" when missing. Its six characters and terminator fill the seven
@@ -65,8 +69,12 @@ void CProtocol::xLoadInitialParentalText() {
     }
     SYSTEM_SETTINGS& s = m_SysSettings;
     uint8_t* const bytes[7] = {
-        &s.abyParentalPassword[0], &s.abyParentalPassword[1], &s.abyParentalPassword[2], &s.bySystemNumber,
-        reinterpret_cast<uint8_t*>(&s.szMpegText4[0]), reinterpret_cast<uint8_t*>(&s.szMpegText4[1]),
+        &s.abyParentalPassword[0],
+        &s.abyParentalPassword[1],
+        &s.abyParentalPassword[2],
+        &s.bySystemNumber,
+        reinterpret_cast<uint8_t*>(&s.szMpegText4[0]),
+        reinterpret_cast<uint8_t*>(&s.szMpegText4[1]),
         reinterpret_cast<uint8_t*>(&s.szMpegText4[2]),
     };
     bool ended = false;
@@ -170,7 +178,9 @@ uint8_t CProtocol::GetAspChipType() {
     return m_SysSettings.Audio.byAspChipType;
 }
 
-bool CProtocol::IsMpegSource(uint8_t source) { return source == 1 || source == 3 || source == 4; }
+bool CProtocol::IsMpegSource(uint8_t source) {
+    return source == 1 || source == 3 || source == 4;
+}
 
 uint8_t CProtocol::GetMultiVolume(int type) {
     platform::os::LockGuard guard(m_csLock);
@@ -235,7 +245,9 @@ bool CProtocol::IsCurrentTelAudioChannel() {
 }
 
 namespace {
-bool IsDockedKind(uint32_t kind) { return kind == kDeviceKindiPod || kind == kDeviceKindPandora; }
+bool IsDockedKind(uint32_t kind) {
+    return kind == kDeviceKindiPod || kind == kDeviceKindPandora;
+}
 }  // namespace
 
 bool CProtocol::IsFrontiPodExist() {

@@ -56,22 +56,22 @@ struct DEVICE_BROADCAST_PORT {
 // Status words
 
 // SYSTEM_SETTINGS::dwSysStatus: program and library state.
-inline constexpr uint32_t kSysStartupDone = 1u << 1;        // start-up data complete (audio answer group 2)
-inline constexpr uint32_t kSysTouchCalibration = 1u << 2;   // reported as D2 bit 2
+inline constexpr uint32_t kSysStartupDone = 1u << 1;       // start-up data complete (audio answer group 2)
+inline constexpr uint32_t kSysTouchCalibration = 1u << 2;  // reported as D2 bit 2
 inline constexpr uint32_t kSysNaviRunning = 1u << 3;
-inline constexpr uint32_t kSysNaviOnTop = 1u << 4;          // reported as D1 bit 4
-inline constexpr uint32_t kSysCameraPicture = 1u << 6;      // reported as D1 bit 3
+inline constexpr uint32_t kSysNaviOnTop = 1u << 4;      // reported as D1 bit 4
+inline constexpr uint32_t kSysCameraPicture = 1u << 6;  // reported as D1 bit 3
 inline constexpr uint32_t kSysCameraManual = 1u << 7;
 inline constexpr uint32_t kSysCameraShown = 1u << 8;
-inline constexpr uint32_t kSysOsdState = 1u << 9;           // set at construction
+inline constexpr uint32_t kSysOsdState = 1u << 9;  // set at construction
 inline constexpr uint32_t kSysEqResetAsked = 1u << 10;
 inline constexpr uint32_t kSysEqResetAnswered = 1u << 11;
 inline constexpr uint32_t kSysParkingChanged = 1u << 12;
 inline constexpr uint32_t kSysVolumeAnswer = 1u << 13;
 inline constexpr uint32_t kSysMediaViewOpen = 1u << 14;
-inline constexpr uint32_t kSysMonitorOn = 1u << 15;         // set at construction
+inline constexpr uint32_t kSysMonitorOn = 1u << 15;  // set at construction
 inline constexpr uint32_t kSysVideoPlaying = 1u << 16;
-inline constexpr uint32_t kSysReportPending = 1u << 17;     // report sent with telephone audio or MPU flag 0
+inline constexpr uint32_t kSysReportPending = 1u << 17;  // report sent with telephone audio or MPU flag 0
 inline constexpr uint32_t kSysBTViewOpen = 1u << 18;
 inline constexpr uint32_t kSysMpegState1 = 1u << 19;
 inline constexpr uint32_t kSysMpegState2 = 1u << 20;
@@ -86,18 +86,18 @@ inline constexpr uint32_t kDevReverseGear = 1u << 6;
 inline constexpr uint32_t kDevParkingBrake = 1u << 7;
 inline constexpr uint32_t kDevIllumination = 1u << 9;
 inline constexpr uint32_t kDevTelAudio = 1u << 10;
-inline constexpr uint32_t kDevVideoSignal0 = 1u << 12;      // inputs 0 to 5: bits 12 to 17
+inline constexpr uint32_t kDevVideoSignal0 = 1u << 12;  // inputs 0 to 5: bits 12 to 17
 inline constexpr uint32_t kDevFrontUsb = 1u << 20;
 inline constexpr uint32_t kDevAccOn = 1u << 22;
 inline constexpr uint32_t kDevAmpWarning = 1u << 23;
-inline constexpr unsigned kDevFrontKindShift = 24;          // three bits
-inline constexpr unsigned kDevRearKindShift = 27;           // three bits
+inline constexpr unsigned kDevFrontKindShift = 24;  // three bits
+inline constexpr unsigned kDevRearKindShift = 27;   // three bits
 
 // SYSTEM_SETTINGS::dwMpuStatus: the head unit's own state, reported to the MCU (command 3).
-inline constexpr uint32_t kMpuUpgradeRequested = 1u << 0;   // key 162 with value 0; cleared by key 163
-inline constexpr uint32_t kMpuUpgradeOnly = 1u << 1;        // only upgrade frames pass the tick
-inline constexpr uint32_t kMpuConstructed = 1u << 2;        // set at construction; D0 bit 0
-inline constexpr uint32_t kMpuTelAudio = 1u << 3;           // telephone audio channel active
+inline constexpr uint32_t kMpuUpgradeRequested = 1u << 0;  // key 162 with value 0; cleared by key 163
+inline constexpr uint32_t kMpuUpgradeOnly = 1u << 1;       // only upgrade frames pass the tick
+inline constexpr uint32_t kMpuConstructed = 1u << 2;       // set at construction; D0 bit 0
+inline constexpr uint32_t kMpuTelAudio = 1u << 3;          // telephone audio channel active
 inline constexpr uint32_t kMpuStatusFlag0 = 1u << 6;
 inline constexpr uint32_t kMpuKeyPadMenu = 1u << 17;
 inline constexpr uint32_t kMpuViewSwitch = 1u << 19;
@@ -107,7 +107,7 @@ inline constexpr uint32_t kMpuAntiTheft = 1u << 22;
 inline constexpr uint32_t kMpuDisplayOff = 1u << 23;
 inline constexpr uint32_t kMpuStatusFlag1 = 1u << 24;
 inline constexpr uint32_t kMpuiPodAnalogAudio = 1u << 25;
-inline constexpr unsigned kMpuFrontKindShift = 26;          // three bits
+inline constexpr unsigned kMpuFrontKindShift = 26;  // three bits
 inline constexpr uint32_t kMpuFrontKindMask = 7u << kMpuFrontKindShift;
 inline constexpr uint32_t kMpuStorageCard = 1u << 30;
 
@@ -122,7 +122,7 @@ enum : uint8_t {
 // ---------------------------------------------------------------------------------------------
 // The settings block
 
-inline constexpr size_t kEqSourceCount = 25;   // EQ records, index = SourceId 0 to 24
+inline constexpr size_t kEqSourceCount = 25;  // EQ records, index = SourceId 0 to 24
 inline constexpr uint8_t kMaxEqSource = kEqSourceCount - 1;
 inline constexpr uint8_t kSettingGroupCount = 10;
 
@@ -133,16 +133,16 @@ struct EQ_SOURCE_RECORD {
 static_assert(sizeof(EQ_SOURCE_RECORD) == 126);
 
 struct AUDIO_SETTINGS {
-    uint8_t byAspChipType;   // audio-processor type 0, 1 or 2 (init answer)
-    uint8_t byEqSource;      // source of the last EQ answer
+    uint8_t byAspChipType;  // audio-processor type 0, 1 or 2 (init answer)
+    uint8_t byEqSource;     // source of the last EQ answer
     uint8_t abyFaderBalance[4];
     uint8_t byMute;
-    uint8_t byVolume;        // 0 to 40
+    uint8_t byVolume;  // 0 to 40
     uint8_t byMaxVolume;
     uint8_t byFadItem0;
     uint8_t bySpare0;
-    uint8_t byVolume2;       // volume of channel type 2
-    uint8_t byVolume3;       // volume of channel type 3
+    uint8_t byVolume2;  // volume of channel type 2
+    uint8_t byVolume3;  // volume of channel type 3
     uint8_t abyFadItems[4];
     uint8_t abyFilter[10];
     uint8_t abySpeaker[9];
@@ -154,7 +154,7 @@ static_assert(sizeof(AUDIO_SETTINGS) == 3188);
 // Factory debug data filled by the MCU's debug report.
 struct MCU_DEBUG_BLOCK {
     uint8_t abyData[16];
-    uint32_t dwFlags;        // bits 0 to 2 TFT page data, 3 page active, 4 new data
+    uint32_t dwFlags;  // bits 0 to 2 TFT page data, 3 page active, 4 new data
 };
 static_assert(sizeof(MCU_DEBUG_BLOCK) == 20);
 inline constexpr uint32_t kDebugNewData = 1u << 4;
@@ -201,13 +201,13 @@ struct SYSTEM_SETTINGS {
     char szNewBTVersion[16];
     uint8_t abySpare7[10];
     char szNewItem4Version[10];
-    uint8_t byMpegMode;      // 1 or 3, written by the decoder link
-    uint8_t byMpegUpdate;    // bit 0 while the decoder's software is updated
+    uint8_t byMpegMode;    // 1 or 3, written by the decoder link
+    uint8_t byMpegUpdate;  // bit 0 while the decoder's software is updated
     uint8_t bySpare8;
-    uint8_t bySwcEvent;      // the learning view reads the key table right behind this byte
+    uint8_t bySwcEvent;  // the learning view reads the key table right behind this byte
     SWC_KEY_TABLE SwcKeyTable;
     uint16_t wGroup0Flags;
-    uint16_t wOsdLanguage;   // two letters: first * 256 + second
+    uint16_t wOsdLanguage;  // two letters: first * 256 + second
     uint16_t wLanguageItem1;
     uint16_t wLanguageItem2;
     uint16_t wLanguageItem3;
@@ -280,7 +280,8 @@ static_assert(sizeof(SYSTEM_SETTINGS) == 3628);
 static_assert(offsetof(SYSTEM_SETTINGS, McuDebug) == 168);
 static_assert(offsetof(SYSTEM_SETTINGS, dwMpuStatus) == 204);
 static_assert(offsetof(SYSTEM_SETTINGS, SwcKeyTable) == offsetof(SYSTEM_SETTINGS, bySwcEvent) + 1);
-static_assert(offsetof(SYSTEM_SETTINGS, bySystemNumber) == offsetof(SYSTEM_SETTINGS, abyParentalPassword) + 3);
+static_assert(offsetof(SYSTEM_SETTINGS, bySystemNumber) ==
+              offsetof(SYSTEM_SETTINGS, abyParentalPassword) + 3);
 static_assert(offsetof(SYSTEM_SETTINGS, Audio) == 384);
 static_assert(offsetof(SYSTEM_SETTINGS, dwFactoryOptions) == 3624);
 
@@ -361,7 +362,7 @@ public:
     BOOL TxMcuSwcReq();
     BOOL TxMcuSetSwc();
     BOOL TxMcuSwcSetMode(uint8_t mode, uint8_t key);
-    BOOL TxMcuCanBTInfo(const uint8_t* bytes);                 // 12 bytes
+    BOOL TxMcuCanBTInfo(const uint8_t* bytes);  // 12 bytes
     BOOL TxMcuRadioDBGReq(uint8_t x);
     BOOL TxMcuServiceLinkReq(uint8_t x, const uint16_t* values);  // six values, or null for zeros
     BOOL TxHdRadioBandInfo(uint8_t x);
@@ -427,7 +428,7 @@ public:
 
     SYSTEM_SETTINGS m_SysSettings;
     uint8_t m_byCurrentView = 0;
-    uint8_t m_byMcuInitInfo2 = 0;   // init answer D1 (the power-status byte)
+    uint8_t m_byMcuInitInfo2 = 0;  // init answer D1 (the power-status byte)
     uint8_t m_byVRMicLevel = 63;
     uint8_t m_bySpare = 0;
     platform::os::RecursiveLock m_csLock;

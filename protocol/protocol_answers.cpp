@@ -18,9 +18,13 @@ constexpr uint16_t kYearFallback = 2010;
 constexpr uint16_t kLanguageEnglish = 0x656E;  // "en"
 
 // Data byte k of a handler's frame (the frame points at the CMD byte).
-inline uint8_t D(const uint8_t* frame, size_t k) { return frame[k + 1]; }
+inline uint8_t D(const uint8_t* frame, size_t k) {
+    return frame[k + 1];
+}
 
-bool IsLeapYear(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(unsigned y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned y, unsigned m) {
     static constexpr uint8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -162,7 +166,8 @@ void CProtocol::RxMcuAudioCfm(const uint8_t* frame) {
             EQ_SOURCE_RECORD& rec = a.aEqRecord[source];
             rec.abyData[0] = data[1];
             for (size_t i = 0; i < layout.size(); ++i) rec.abyData[layout[i]] = data[2 + i];
-            if (a.byAspChipType == 0 && (s.dwSysStatus & kSysEqResetAsked) != 0) s.dwSysStatus |= kSysEqResetAnswered;
+            if (a.byAspChipType == 0 && (s.dwSysStatus & kSysEqResetAsked) != 0)
+                s.dwSysStatus |= kSysEqResetAnswered;
             break;
         }
         case 2:
@@ -227,7 +232,7 @@ void CProtocol::RxMcuGetSettingCfm(const uint8_t* frame) {
 
     // Bit 1 of the video options is read as the complement of bit 2.
     s.dwVideoOptions = (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
-                                                             : (s.dwVideoOptions | (1u << 1));
+                                                           : (s.dwVideoOptions | (1u << 1));
     if (s.byVideoBrightness == 255) s.byVideoBrightness = 130;
     if (s.byVideoContrast == 255) s.byVideoContrast = 100;
     if (s.byVideoSaturation == 255) s.byVideoSaturation = 100;

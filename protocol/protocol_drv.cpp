@@ -97,9 +97,13 @@ CProtocolDrv::CProtocolDrv(CSystemData* root) : m_root(root) {}
 
 CProtocolDrv::~CProtocolDrv() = default;
 
-CSystemData* CProtocolDrv::Root() const { return m_root != nullptr ? m_root : pSystemData; }
+CSystemData* CProtocolDrv::Root() const {
+    return m_root != nullptr ? m_root : pSystemData;
+}
 
-bool CProtocolDrv::IsMcuUpgradeCmd(uint8_t cmd) { return cmd == 20 || cmd == 21 || cmd == 22; }
+bool CProtocolDrv::IsMcuUpgradeCmd(uint8_t cmd) {
+    return cmd == 20 || cmd == 21 || cmd == 22;
+}
 
 void CProtocolDrv::SystemStart() {
     CSystemData* root = Root();
@@ -146,7 +150,8 @@ void CProtocolDrv::TxDataHandle() {
     if (CProtocol::IsReqFrame(cmd)) {
         if (cmd == kAudioCmd) m_dwExpectedKey = m_abyCurrentReq[kTxSlotD0];
         if (cmd == kUpgradeDataCmd) {
-            m_dwExpectedKey = static_cast<uint32_t>(m_abyCurrentReq[kTxSlotD0]) << 8 | m_abyCurrentReq[kTxSlotD1];
+            m_dwExpectedKey =
+                static_cast<uint32_t>(m_abyCurrentReq[kTxSlotD0]) << 8 | m_abyCurrentReq[kTxSlotD1];
         }
         m_wWaiting = 1;
         m_wCountdown = kFirstResendTicks;
@@ -184,8 +189,8 @@ void CProtocolDrv::xSendCurrent() {
 
     // Arm the gate on the frame that asks for the upgrade itself, so that a request sent ahead of it
     // cannot shut the key out.
-    const bool upgradeKey = cmd == kKeyCmd && m_abyCurrentReq[kTxSlotD0] == kKeyEnterUpgrade &&
-                            m_abyCurrentReq[kTxSlotD1] == 0;
+    const bool upgradeKey =
+        cmd == kKeyCmd && m_abyCurrentReq[kTxSlotD0] == kKeyEnterUpgrade && m_abyCurrentReq[kTxSlotD1] == 0;
     LockGuard guard(protocol->m_csLock);
     uint32_t& mpu = protocol->m_SysSettings.dwMpuStatus;
     if (upgradeKey && (mpu & kMpuUpgradeRequested) != 0) mpu |= kMpuUpgradeOnly;

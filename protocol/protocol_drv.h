@@ -45,5 +45,4 @@ private:
     uint16_t m_wCountdown = 0;
     uint16_t m_wWaiting = 0;
     uint32_t m_dwExpectedKey = 0;
-
 };

@@ -22,7 +22,7 @@ constexpr uint8_t kKeyEnterUpgrade = 162;
 constexpr uint8_t kKeyLeaveUpgrade = 163;
 constexpr uint8_t kKeyiPodMute = 178;
 
-// Fixed-width little helpers for the data bytes of a request.
+// The data bytes of one request, filled in order.
 struct Data {
     uint8_t bytes[kMaxRequestData] = {};
     size_t count = 0;
@@ -47,7 +47,9 @@ BOOL CProtocol::TxMcuMonitorReq() {
     return xQueueRequest(1, d, sizeof d);
 }
 
-BOOL CProtocol::TxMcuDeviceReq() { return xQueueRequest(2, nullptr, 0); }
+BOOL CProtocol::TxMcuDeviceReq() {
+    return xQueueRequest(2, nullptr, 0);
+}
 
 BOOL CProtocol::TxMpuDeviceStatusRep() {
     uint8_t d[settings_layout::kDeviceReportBytes];
@@ -62,7 +64,9 @@ BOOL CProtocol::TxMpuDeviceStatusRep() {
     return xQueueRequest(3, d, sizeof d);
 }
 
-BOOL CProtocol::TxMcuSourceStartRep(uint8_t code) { return xQueueRequest(5, &code, 1); }
+BOOL CProtocol::TxMcuSourceStartRep(uint8_t code) {
+    return xQueueRequest(5, &code, 1);
+}
 
 BOOL CProtocol::TxMcuSourceReq(uint8_t front, uint8_t rear) {
     const uint8_t d[] = {front, rear};
@@ -136,7 +140,9 @@ BOOL CProtocol::TxMcuSetSpkSetting() {
     return xQueueRequest(8, d.bytes, d.count);
 }
 
-BOOL CProtocol::TxMcuAudioReq(uint8_t group) { return xQueueRequest(9, &group, 1); }
+BOOL CProtocol::TxMcuAudioReq(uint8_t group) {
+    return xQueueRequest(9, &group, 1);
+}
 
 BOOL CProtocol::TxMcuKeyReq(uint8_t code, uint32_t value) {
     {
@@ -159,11 +165,17 @@ BOOL CProtocol::TxMcuKeyReq(uint8_t code, uint32_t value) {
     return 1;
 }
 
-BOOL CProtocol::TxRadioInfoReq(uint8_t x) { return xQueueRequest(15, &x, 1); }
+BOOL CProtocol::TxRadioInfoReq(uint8_t x) {
+    return xQueueRequest(15, &x, 1);
+}
 
-BOOL CProtocol::TxCDCInfoReq() { return xQueueRequest(17, nullptr, 0); }
+BOOL CProtocol::TxCDCInfoReq() {
+    return xQueueRequest(17, nullptr, 0);
+}
 
-BOOL CProtocol::TxMcuUPGStartReq() { return xQueueRequest(20, nullptr, 0); }
+BOOL CProtocol::TxMcuUPGStartReq() {
+    return xQueueRequest(20, nullptr, 0);
+}
 
 BOOL CProtocol::TxMcuUPGDataReq(uint16_t block, const uint8_t* bytes, uint16_t count) {
     // The block number and the image bytes must fit one frame.
@@ -180,7 +192,9 @@ BOOL CProtocol::TxMcuUPGCheckSumReq(uint16_t sum) {
     return xQueueRequest(22, d.bytes, d.count);
 }
 
-BOOL CProtocol::TxMcuVersionReq() { return xQueueRequest(23, nullptr, 0); }
+BOOL CProtocol::TxMcuVersionReq() {
+    return xQueueRequest(23, nullptr, 0);
+}
 
 BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     if (group >= kSettingGroupCount) return 0;
@@ -193,7 +207,9 @@ BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     return xQueueRequest(24, d.bytes, d.count);
 }
 
-BOOL CProtocol::TxMcuGetSettingsReq() { return xQueueRequest(25, nullptr, 0); }
+BOOL CProtocol::TxMcuGetSettingsReq() {
+    return xQueueRequest(25, nullptr, 0);
+}
 
 BOOL CProtocol::TxMcuDebugReq(uint8_t type, uint8_t a, uint8_t b) {
     uint8_t d[4] = {type, 0, 0, 0};
@@ -215,7 +231,9 @@ BOOL CProtocol::TxMcuDebugReq(uint8_t type, uint8_t a, uint8_t b) {
     return xQueueRequest(27, d, sizeof d);
 }
 
-BOOL CProtocol::TxMcuSwcReq() { return xQueueRequest(34, nullptr, 0); }
+BOOL CProtocol::TxMcuSwcReq() {
+    return xQueueRequest(34, nullptr, 0);
+}
 
 BOOL CProtocol::TxMcuSetSwc() {
     uint8_t d[sizeof(SWC_KEY_TABLE)];
@@ -256,7 +274,9 @@ BOOL CProtocol::TxMcuServiceLinkReq(uint8_t x, const uint16_t* values) {
     return xQueueRequest(44, d.bytes, d.count);
 }
 
-BOOL CProtocol::TxHdRadioBandInfo(uint8_t x) { return xQueueRequest(48, &x, 1); }
+BOOL CProtocol::TxHdRadioBandInfo(uint8_t x) {
+    return xQueueRequest(48, &x, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reported state
@@ -296,7 +316,8 @@ void CProtocol::DeviceInsertOrRemove(const DEVICE_BROADCAST_HDR* header, bool ar
     if (IsPortName(port->szName, capacity, u"DSK3")) {
         xChangeMpuStatus(kMpuStorageCard, arrived ? kMpuStorageCard : 0);
     } else if (IsPortName(port->szName, capacity, u"DSK4")) {
-        xChangeMpuStatus(kMpuFrontKindMask, (arrived ? kDeviceKindUsb : kDeviceKindNone) << kMpuFrontKindShift);
+        xChangeMpuStatus(kMpuFrontKindMask, (arrived ? kDeviceKindUsb : kDeviceKindNone)
+                                                << kMpuFrontKindShift);
     }
 }
 
@@ -322,20 +343,23 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
     }
 }
 
-void CProtocol::SetiPodAudioMute(bool on) { TxMcuKeyReq(kKeyiPodMute, on ? 1 : 0); }
+void CProtocol::SetiPodAudioMute(bool on) {
+    TxMcuKeyReq(kKeyiPodMute, on ? 1 : 0);
+}
 
 void CProtocol::SetVideoWideScreen(bool on) {
     {
         LockGuard guard(m_csLock);
-        m_SysSettings.dwVideoOptions = on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
+        m_SysSettings.dwVideoOptions =
+            on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
     }
     TxMcuSetSettingReq(7, 0);
 }
 
 void CProtocol::SetKeyPadMenu(bool on) {
     LockGuard guard(m_csLock);
-    m_SysSettings.dwMpuStatus = on ? (m_SysSettings.dwMpuStatus | kMpuKeyPadMenu)
-                                   : (m_SysSettings.dwMpuStatus & ~kMpuKeyPadMenu);
+    m_SysSettings.dwMpuStatus =
+        on ? (m_SysSettings.dwMpuStatus | kMpuKeyPadMenu) : (m_SysSettings.dwMpuStatus & ~kMpuKeyPadMenu);
 }
 
 namespace {
@@ -355,8 +379,10 @@ void CProtocol::DetectInsertedDevice() {
     mpu &= ~kMpuStorageCard;
     if (LegacyDevicePresent("DSK3:")) mpu |= kMpuStorageCard;
     // In this order, so that a docked player wins over a USB stick.
-    if (LegacyDevicePresent("DSK4:")) mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindUsb << kMpuFrontKindShift);
-    if (LegacyDevicePresent("IPD1:")) mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindiPod << kMpuFrontKindShift);
+    if (LegacyDevicePresent("DSK4:"))
+        mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindUsb << kMpuFrontKindShift);
+    if (LegacyDevicePresent("IPD1:"))
+        mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindiPod << kMpuFrontKindShift);
 }
 
 int CProtocol::SetNavigationVRMic(bool on) {

@@ -6,9 +6,9 @@
 namespace settings_layout {
 namespace {
 
-#define TK58_FIELD(member)                                               \
-    FieldRef {                                                           \
-        static_cast<uint16_t>(offsetof(SYSTEM_SETTINGS, member)),        \
+#define TK58_FIELD(member)                                                        \
+    FieldRef {                                                                    \
+        static_cast<uint16_t>(offsetof(SYSTEM_SETTINGS, member)),                 \
             static_cast<uint8_t>(sizeof(std::declval<SYSTEM_SETTINGS&>().member)) \
     }
 
@@ -23,30 +23,19 @@ constexpr BitField Byte(uint8_t byte, FieldRef field, uint8_t fieldBit = 0) {
 
 // Settings groups; byte 1 is B1, the first byte after the group number.
 constexpr BitField kGroup0[] = {
-    Byte(1, TK58_FIELD(wOsdLanguage), 8),
-    Byte(2, TK58_FIELD(wOsdLanguage), 0),
-    Byte(3, TK58_FIELD(wLanguageItem1), 8),
-    Byte(4, TK58_FIELD(wLanguageItem1), 0),
-    Byte(5, TK58_FIELD(wLanguageItem2), 8),
-    Byte(6, TK58_FIELD(wLanguageItem2), 0),
-    Byte(7, TK58_FIELD(wLanguageItem3), 8),
-    Byte(8, TK58_FIELD(wLanguageItem3), 0),
-    Bits(9, 0, 2, TK58_FIELD(wGroup0Flags), 0),
-    Bits(9, 2, 3, TK58_FIELD(byGroup0Item1)),
-    Bits(9, 5, 3, TK58_FIELD(byGroup0Item2)),
-    Bits(10, 0, 7, TK58_FIELD(byRatingLevel)),
-    Bits(10, 7, 1, TK58_FIELD(wGroup0Flags), 2),
-    Byte(11, TK58_FIELD(abyParentalPassword[0])),
-    Byte(12, TK58_FIELD(abyParentalPassword[1])),
-    Byte(13, TK58_FIELD(abyParentalPassword[2])),
-    Byte(14, TK58_FIELD(bySystemNumber)),
-    Bits(15, 0, 1, TK58_FIELD(wGroup0Flags), 3, Rx::kNonZero),
+    Byte(1, TK58_FIELD(wOsdLanguage), 8),         Byte(2, TK58_FIELD(wOsdLanguage), 0),
+    Byte(3, TK58_FIELD(wLanguageItem1), 8),       Byte(4, TK58_FIELD(wLanguageItem1), 0),
+    Byte(5, TK58_FIELD(wLanguageItem2), 8),       Byte(6, TK58_FIELD(wLanguageItem2), 0),
+    Byte(7, TK58_FIELD(wLanguageItem3), 8),       Byte(8, TK58_FIELD(wLanguageItem3), 0),
+    Bits(9, 0, 2, TK58_FIELD(wGroup0Flags), 0),   Bits(9, 2, 3, TK58_FIELD(byGroup0Item1)),
+    Bits(9, 5, 3, TK58_FIELD(byGroup0Item2)),     Bits(10, 0, 7, TK58_FIELD(byRatingLevel)),
+    Bits(10, 7, 1, TK58_FIELD(wGroup0Flags), 2),  Byte(11, TK58_FIELD(abyParentalPassword[0])),
+    Byte(12, TK58_FIELD(abyParentalPassword[1])), Byte(13, TK58_FIELD(abyParentalPassword[2])),
+    Byte(14, TK58_FIELD(bySystemNumber)),         Bits(15, 0, 1, TK58_FIELD(wGroup0Flags), 3, Rx::kNonZero),
 };
 constexpr BitField kGroup1[] = {
-    Bits(1, 0, 6, TK58_FIELD(wBTSettings)),
-    Byte(2, TK58_FIELD(abyBTPairCode[0])),
-    Byte(3, TK58_FIELD(abyBTPairCode[1])),
-    Byte(4, TK58_FIELD(byBTItem4)),
+    Bits(1, 0, 6, TK58_FIELD(wBTSettings)), Byte(2, TK58_FIELD(abyBTPairCode[0])),
+    Byte(3, TK58_FIELD(abyBTPairCode[1])),  Byte(4, TK58_FIELD(byBTItem4)),
     Byte(5, TK58_FIELD(byBTItem5)),
 };
 constexpr BitField kGroup2[] = {
@@ -61,20 +50,13 @@ constexpr BitField kGroup2[] = {
     Byte(8, TK58_FIELD(byTimeItem2)),
 };
 constexpr BitField kGroup3[] = {
-    Bits(1, 0, 1, TK58_FIELD(dwTimeFlags), 0),
-    Bits(1, 1, 2, TK58_FIELD(dwGeneralFlags), 0),
-    Bits(1, 3, 2, TK58_FIELD(byScreenOffDelay)),
-    Bits(1, 5, 1, TK58_FIELD(dwCameraOptions), 0),
-    Bits(1, 6, 1, TK58_FIELD(dwGeneralFlags), 4),
-    Bits(1, 7, 1, TK58_FIELD(dwGeneralFlags), 3),
-    Byte(2, TK58_FIELD(byFactoryItem1)),
-    Bits(3, 0, 7, TK58_FIELD(byUIColor)),
-    Bits(3, 7, 1, TK58_FIELD(dwGeneralFlags), 2),
-    Bits(4, 0, 5, TK58_FIELD(dwGeneralFlags), 6),
-    Bits(4, 5, 1, TK58_FIELD(dwGeneralFlags), 5),
-    Bits(4, 6, 2, TK58_FIELD(dwGeneralFlags), 11),
-    Byte(5, TK58_FIELD(wAntiTheftPassword), 8),
-    Byte(6, TK58_FIELD(wAntiTheftPassword), 0),
+    Bits(1, 0, 1, TK58_FIELD(dwTimeFlags), 0),    Bits(1, 1, 2, TK58_FIELD(dwGeneralFlags), 0),
+    Bits(1, 3, 2, TK58_FIELD(byScreenOffDelay)),  Bits(1, 5, 1, TK58_FIELD(dwCameraOptions), 0),
+    Bits(1, 6, 1, TK58_FIELD(dwGeneralFlags), 4), Bits(1, 7, 1, TK58_FIELD(dwGeneralFlags), 3),
+    Byte(2, TK58_FIELD(byFactoryItem1)),          Bits(3, 0, 7, TK58_FIELD(byUIColor)),
+    Bits(3, 7, 1, TK58_FIELD(dwGeneralFlags), 2), Bits(4, 0, 5, TK58_FIELD(dwGeneralFlags), 6),
+    Bits(4, 5, 1, TK58_FIELD(dwGeneralFlags), 5), Bits(4, 6, 2, TK58_FIELD(dwGeneralFlags), 11),
+    Byte(5, TK58_FIELD(wAntiTheftPassword), 8),   Byte(6, TK58_FIELD(wAntiTheftPassword), 0),
     Byte(7, TK58_FIELD(byAntiTheftFailCount)),
 };
 constexpr BitField kGroup4[] = {
@@ -144,10 +126,10 @@ struct AnswerRun {
     bool clock;  // taken only from the answer that carries the clock
 };
 constexpr AnswerRun kAnswerRuns[] = {
-    {3, 1, 1, 0, false},  {4, 1, 1, 1, false},  {5, 1, 6, 2, false},  {6, 1, 3, 8, false},
-    {7, 1, 1, 11, false}, {7, 2, 1, 12, false}, {8, 1, 5, 13, false}, {1, 1, 5, 18, false},
+    {3, 1, 1, 0, false},  {4, 1, 1, 1, false},   {5, 1, 6, 2, false},  {6, 1, 3, 8, false},
+    {7, 1, 1, 11, false}, {7, 2, 1, 12, false},  {8, 1, 5, 13, false}, {1, 1, 5, 18, false},
     {2, 1, 6, 23, true},  {0, 1, 15, 29, false}, {3, 2, 2, 44, false}, {4, 2, 1, 46, false},
-    {3, 4, 1, 47, false}, {7, 3, 1, 48, false}, {2, 7, 2, 49, false}, {9, 1, 1, 51, false},
+    {3, 4, 1, 47, false}, {7, 3, 1, 48, false},  {2, 7, 2, 49, false}, {9, 1, 1, 51, false},
     {3, 5, 3, 52, false}, {8, 6, 2, 55, false},
 };
 static_assert([] {
@@ -159,13 +141,14 @@ static_assert([] {
 // Device status answer, D0 to D17.
 constexpr FieldRef kDev = TK58_FIELD(dwDeviceStatus);
 constexpr BitField kDeviceStatus[] = {
-    Bits(0, 0, 1, kDev, 0),   Bits(0, 1, 1, kDev, 1),   Bits(0, 4, 1, kDev, 3),  Bits(0, 7, 1, kDev, 4),
-    Bits(0, 5, 1, kDev, 5),   Bits(0, 6, 1, kDev, 18),  Bits(0, 2, 1, kDev, 19), Bits(0, 3, 1, kDev, 20),
-    Bits(1, 0, 1, kDev, 6),   Bits(1, 1, 1, kDev, 7),   Bits(1, 2, 1, kDev, 8),  Bits(1, 3, 1, kDev, 9),
-    Bits(1, 4, 1, kDev, 21),  Bits(1, 5, 1, kDev, 22),  Bits(1, 7, 1, kDev, 23), Bits(2, 0, 1, kDev, 10),
-    Byte(3, TK58_FIELD(byHour)), Byte(4, TK58_FIELD(byMinute)), Byte(5, TK58_FIELD(wYear), 8),
-    Byte(6, TK58_FIELD(wYear), 0), Byte(7, TK58_FIELD(byMonth)), Byte(8, TK58_FIELD(byDay)),
-    Bits(17, 0, 3, kDev, 24), Bits(17, 4, 3, kDev, 27),
+    Bits(0, 0, 1, kDev, 0),        Bits(0, 1, 1, kDev, 1),        Bits(0, 4, 1, kDev, 3),
+    Bits(0, 7, 1, kDev, 4),        Bits(0, 5, 1, kDev, 5),        Bits(0, 6, 1, kDev, 18),
+    Bits(0, 2, 1, kDev, 19),       Bits(0, 3, 1, kDev, 20),       Bits(1, 0, 1, kDev, 6),
+    Bits(1, 1, 1, kDev, 7),        Bits(1, 2, 1, kDev, 8),        Bits(1, 3, 1, kDev, 9),
+    Bits(1, 4, 1, kDev, 21),       Bits(1, 5, 1, kDev, 22),       Bits(1, 7, 1, kDev, 23),
+    Bits(2, 0, 1, kDev, 10),       Byte(3, TK58_FIELD(byHour)),   Byte(4, TK58_FIELD(byMinute)),
+    Byte(5, TK58_FIELD(wYear), 8), Byte(6, TK58_FIELD(wYear), 0), Byte(7, TK58_FIELD(byMonth)),
+    Byte(8, TK58_FIELD(byDay)),    Bits(17, 0, 3, kDev, 24),      Bits(17, 4, 3, kDev, 27),
 };
 
 // Device status report, D0 to D3.
@@ -180,18 +163,33 @@ constexpr BitField kDeviceReport[] = {
 };
 
 constexpr FieldRef kAudioGroup0Set[] = {
-    TK58_FIELD(Audio.byMute),         TK58_FIELD(Audio.byVolume),       TK58_FIELD(Audio.abyFaderBalance[0]),
-    TK58_FIELD(Audio.abyFaderBalance[1]), TK58_FIELD(Audio.abyFaderBalance[2]),
-    TK58_FIELD(Audio.abyFaderBalance[3]), TK58_FIELD(Audio.byFadItem0),  TK58_FIELD(Audio.abyFadItems[0]),
-    TK58_FIELD(Audio.abyFadItems[1]), TK58_FIELD(Audio.abyFadItems[2]), TK58_FIELD(Audio.abyFadItems[3]),
+    TK58_FIELD(Audio.byMute),
+    TK58_FIELD(Audio.byVolume),
+    TK58_FIELD(Audio.abyFaderBalance[0]),
+    TK58_FIELD(Audio.abyFaderBalance[1]),
+    TK58_FIELD(Audio.abyFaderBalance[2]),
+    TK58_FIELD(Audio.abyFaderBalance[3]),
+    TK58_FIELD(Audio.byFadItem0),
+    TK58_FIELD(Audio.abyFadItems[0]),
+    TK58_FIELD(Audio.abyFadItems[1]),
+    TK58_FIELD(Audio.abyFadItems[2]),
+    TK58_FIELD(Audio.abyFadItems[3]),
     TK58_FIELD(Audio.byVolume3),
 };
 constexpr FieldRef kAudioGroup0Answer[] = {
-    TK58_FIELD(Audio.byMute),         TK58_FIELD(Audio.byVolume),       TK58_FIELD(Audio.byMaxVolume),
-    TK58_FIELD(Audio.abyFaderBalance[0]), TK58_FIELD(Audio.abyFaderBalance[1]),
-    TK58_FIELD(Audio.abyFaderBalance[2]), TK58_FIELD(Audio.abyFaderBalance[3]), TK58_FIELD(Audio.byFadItem0),
-    TK58_FIELD(Audio.abyFadItems[0]), TK58_FIELD(Audio.abyFadItems[1]), TK58_FIELD(Audio.abyFadItems[2]),
-    TK58_FIELD(Audio.abyFadItems[3]), TK58_FIELD(Audio.byVolume3),
+    TK58_FIELD(Audio.byMute),
+    TK58_FIELD(Audio.byVolume),
+    TK58_FIELD(Audio.byMaxVolume),
+    TK58_FIELD(Audio.abyFaderBalance[0]),
+    TK58_FIELD(Audio.abyFaderBalance[1]),
+    TK58_FIELD(Audio.abyFaderBalance[2]),
+    TK58_FIELD(Audio.abyFaderBalance[3]),
+    TK58_FIELD(Audio.byFadItem0),
+    TK58_FIELD(Audio.abyFadItems[0]),
+    TK58_FIELD(Audio.abyFadItems[1]),
+    TK58_FIELD(Audio.abyFadItems[2]),
+    TK58_FIELD(Audio.abyFadItems[3]),
+    TK58_FIELD(Audio.byVolume3),
 };
 constexpr FieldRef kAudioGroup4[] = {
     TK58_FIELD(Audio.abySpeaker[3]), TK58_FIELD(Audio.abySpeaker[4]), TK58_FIELD(Audio.abySpeaker[5]),
@@ -223,7 +221,9 @@ static_assert(Valid(kGroup0) && Valid(kGroup1) && Valid(kGroup2) && Valid(kGroup
 static_assert(Valid(kGroup5) && Valid(kGroup6) && Valid(kGroup7) && Valid(kGroup8) && Valid(kGroup9));
 static_assert(Valid(kDeviceStatus) && Valid(kDeviceReport));
 
-constexpr uint32_t Mask(uint8_t width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
+constexpr uint32_t Mask(uint8_t width) {
+    return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+}
 
 void PackAt(const SYSTEM_SETTINGS& s, std::span<const BitField> fields, uint8_t firstByte, uint8_t* out,
             size_t count) {
@@ -293,7 +293,9 @@ void WriteField(SYSTEM_SETTINGS& s, FieldRef f, uint32_t value) {
     }
 }
 
-size_t GroupByteCount(uint8_t group) { return group < kSettingGroupCount ? kGroups[group].bytes : 0; }
+size_t GroupByteCount(uint8_t group) {
+    return group < kSettingGroupCount ? kGroups[group].bytes : 0;
+}
 
 size_t PackGroup(const SYSTEM_SETTINGS& s, uint8_t group, uint8_t* out) {
     if (group >= kSettingGroupCount) return 0;
@@ -315,15 +317,23 @@ void UnpackSettingsAnswer(SYSTEM_SETTINGS& s, const uint8_t* data, bool withCloc
     for (uint8_t g = 0; g < kSettingGroupCount; ++g) UnpackAt(s, kGroups[g].fields, 1, bytes[g], present[g]);
 }
 
-void UnpackDeviceStatus(SYSTEM_SETTINGS& s, const uint8_t* data) { UnpackAt(s, kDeviceStatus, 0, data, nullptr); }
+void UnpackDeviceStatus(SYSTEM_SETTINGS& s, const uint8_t* data) {
+    UnpackAt(s, kDeviceStatus, 0, data, nullptr);
+}
 
 void PackDeviceStatusReport(const SYSTEM_SETTINGS& s, uint8_t* out) {
     PackAt(s, kDeviceReport, 0, out, kDeviceReportBytes);
 }
 
-std::span<const FieldRef> AudioGroup0Set() { return kAudioGroup0Set; }
-std::span<const FieldRef> AudioGroup0Answer() { return kAudioGroup0Answer; }
-std::span<const FieldRef> AudioGroup4() { return kAudioGroup4; }
+std::span<const FieldRef> AudioGroup0Set() {
+    return kAudioGroup0Set;
+}
+std::span<const FieldRef> AudioGroup0Answer() {
+    return kAudioGroup0Answer;
+}
+std::span<const FieldRef> AudioGroup4() {
+    return kAudioGroup4;
+}
 
 std::span<const uint8_t> EqLayout(uint8_t chipType) {
     switch (chipType) {

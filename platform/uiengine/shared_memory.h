@@ -35,7 +35,6 @@ private:
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
     bool m_named = false;
-    int m_privateFd = -1;
 };
 
 }  // namespace platform::uiengine

@@ -6,6 +6,7 @@
 //
 // Console (one UTF-8 line per command or event; see console_command.h and console_value.h):
 //   in:  call NAME [ARG ...]   -> "ok VALUE" | "ok" (no result written) | "fail" | "unknown" | "error ..."
+//                                 (a type-4 VALUE that names no element prints as @?)
 //        touch down|move|up X Y -> no answer; WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP to the main
 //                                 window, lParam = x | y << 16, wParam MK_LBUTTON while pressed
 //        quit                  -> no answer; the main window is destroyed on the main thread
@@ -34,7 +35,10 @@
 #include "platform/os/types.h"
 #include "platform/uiengine/console_command.h"
 #include "platform/uiengine/console_value.h"
+#include "platform/uiengine/layout_journal.h"
+#include "platform/uiengine/method_registry.h"
 #include "platform/uiengine/script_value.h"
+#include "platform/uiengine/surface_table.h"
 #include "platform/win/win_types.h"
 
 class CUIElement;
@@ -45,9 +49,6 @@ struct CommandLine;
 
 namespace platform::uiengine {
 
-struct SurfaceObject;
-using SurfaceHandle = SurfaceObject*;
-
 struct ConsoleOptions {
     enum class Mode { None, Stdio, Socket };
     Mode mode = Mode::None;
@@ -57,24 +58,6 @@ struct ConsoleOptions {
 
     // --console: standard input and output; --control PATH: the socket; neither: no console.
     static ConsoleOptions FromCommandLine(const platform::os::CommandLine& commandLine);
-};
-
-enum class CallOutcome { Ok, Fail, Unknown };
-
-// A layout script method that the program called.
-struct LayoutCall {
-    ElementHandle element = nullptr;
-    std::string method;  // UTF-8
-    std::vector<ConsoleValue> args;
-};
-
-// A message that the program delivered to an element.
-struct ElementMessage {
-    ElementHandle element = nullptr;
-    uint32_t message = 0;
-    uint32_t a = 0;
-    uint32_t b = 0;
-    uint32_t c = 0;
 };
 
 class UIEngine {
@@ -104,7 +87,8 @@ public:
     // engine runs already, the window is unknown, the file cannot be read or the console cannot be
     // opened. Call on the main thread.
     BOOL Initialize(const char16_t* layoutPath, platform::win::WindowHandle mainWindow);
-    // Stops the console and forgets the elements, surfaces and journal. Registrations stay.
+    // Stops the console and forgets the elements and surfaces. Registrations stay, and so does the
+    // journal until the next Initialize (or ClearJournal).
     void Uninitialize();
     bool Initialized() const;
     // The console used by the next Initialize. Until set, the load-time command line decides.
@@ -148,26 +132,32 @@ public:
     bool RenderSuspended() const;
     std::u16string ResourceFolder() const;
     // The journal keeps the latest 4096 entries of each kind.
-    std::vector<LayoutCall> LayoutJournal() const;
-    std::vector<ElementMessage> MessageJournal() const;
+    std::vector<LayoutCall> LayoutCalls() const;
+    std::vector<ElementMessage> ElementMessages() const;
     void ClearJournal();
-    // Receives every output line (without its line end) besides the console.
+    // Receives every output line (msg, layout, render, state; without its line end) besides the
+    // console.
     void SetOutputSink(std::function<void(const std::string&)> sink);
-
-    // Used by the console's reader thread: runs a parsed command on the main thread and waits for
-    // its answer. Nothing when the engine stops or the main window goes away meanwhile.
-    std::optional<std::string> RunFromReader(const ConsoleCommand& command);
-    // The console's input ended (standard input): close the main window.
-    void CloseMainWindow();
 
     UIEngine(const UIEngine&) = delete;
     UIEngine& operator=(const UIEngine&) = delete;
 
 private:
+    struct State;
+
     UIEngine();
     ~UIEngine();
+    std::optional<std::string> Execute(const ConsoleCommand& command);
+    std::optional<std::string> ExecuteCall(const ConsoleCommand& command);
+    void PostTouch(const ConsoleCommand& command);
+    void PostClose();
+    // From the console's reader thread: runs a line on the main thread and waits for its answer.
+    std::optional<std::string> RunFromReader(std::string_view line);
+    void OnConsoleCall(platform::win::WParam sequence);
+    bool StartConsole();
+    ConsoleValue ToConsoleValue(const ScriptValue& value) const;
+    void Emit(const std::string& line);
 
-    struct State;
     std::unique_ptr<State> m_state;
 };
 

@@ -22,12 +22,13 @@ void UIEUninitialize();
 
 // Layout operations.
 platform::uiengine::ElementHandle UIEGetRootElement();
-platform::uiengine::ElementHandle UIEGetChildElement(platform::uiengine::ElementHandle element, uint32_t index);
+platform::uiengine::ElementHandle UIEGetChildElement(platform::uiengine::ElementHandle element,
+                                                     uint32_t index);
 // flags: 0. Writes {1, 1} into result (when not null) and answers 1; 0 for an unknown element.
 BOOL UIECallMethod(platform::uiengine::ElementHandle element, const char16_t* method, uint32_t argc,
                    ScriptValue* argv, ScriptValue* result, uint32_t flags);
-BOOL UIESendElementMessage(platform::uiengine::ElementHandle element, uint32_t message, uint32_t a, uint32_t b,
-                           uint32_t c);
+BOOL UIESendElementMessage(platform::uiengine::ElementHandle element, uint32_t message, uint32_t a,
+                           uint32_t b, uint32_t c);
 // A folder path ending in a separator; recorded.
 BOOL UIESetResourceFolder(const char16_t* folder);
 BOOL UIESetElementStateA(platform::uiengine::ElementHandle element, BOOL on);

@@ -42,7 +42,7 @@ WRITE_GIVE_UP = 2.0  # seconds a frame may wait for room on the line before it i
 
 # Tuner debug values (items 0-3 u8, 4-6 u16, 7-11 u8) that the debug report 171 carries.
 DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
-# Factory debug answer 155 bytes after the type, by type.
+# Factory debug data that report 156 carries after the type, by type (the answer 155 only releases).
 DEBUG_ANSWER = {0: bytes([1, 2, 3, 4, 0x01, 0x02, 0x03, 0x04]), 1: bytes([5, 6, 7, 8, 9, 10, 0x05]),
                 2: bytes([11, 12])}
 
@@ -467,7 +467,8 @@ class SimMcu:
 
     def _on_debug(self, data: bytes) -> bytes:
         kind = data[0] if data else 0
-        return bytes([kind]) + DEBUG_ANSWER.get(kind, b"")
+        self._then(0.02, [(156, bytes([kind]) + DEBUG_ANSWER.get(kind, b""))])
+        return bytes([kind])
 
     def _on_swc(self, data: bytes) -> bytes:
         return bytes(self.unit.swc_table)

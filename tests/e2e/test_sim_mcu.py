@@ -222,6 +222,12 @@ class RequestTableTest(SimTestCase):
         self.assertEqual(got[4:6], (1000).to_bytes(2, "big"), "16-bit items high byte first")
         self.hu.expect_none()
 
+    def test_factory_debug_request_is_released_by_155_and_reported_with_156(self):
+        self.assertEqual(self.hu.request(27, bytes([1, 0, 0, 0])), b"\x01")
+        got = self.hu.expect(156)
+        self.assertEqual(got[0], 1, "the report names the debug type")
+        self.assertEqual(len(got), 8, "type 1 carries six bytes and the flag byte")
+
     def test_learning_step_is_reported_and_kept_in_the_table(self):
         self.hu.send(36, bytes([1, 3]))
         self.assertEqual(self.hu.expect(165), b"\x03")

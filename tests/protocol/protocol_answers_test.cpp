@@ -33,7 +33,8 @@ protected:
         return d;
     }
     // A settings answer whose picture bytes, language and clock are given.
-    static Bytes Settings(const Bytes& picture, uint16_t language, uint16_t year, uint8_t month, uint8_t day) {
+    static Bytes Settings(const Bytes& picture, uint16_t language, uint16_t year, uint8_t month,
+                          uint8_t day) {
         Bytes d(57, 0);
         for (size_t i = 0; i < 5; ++i) d[13 + i] = picture[i];
         d[55] = picture[5];
@@ -116,11 +117,11 @@ TEST_F(ProtocolAnswersTest, DeviceStatusStoresTheClockWithItsSubstitutions) {
         uint8_t wantWeekDay;
     };
     const Case cases[] = {
-        {2024, 5, 17, 2024, 5},   // a Friday
-        {2024, 6, 17, 2024, 1},   // same day of the month, new month: a Monday
-        {2025, 6, 17, 2025, 2},   // new year only: a Tuesday
-        {1899, 6, 17, 2010, 4},   // before 1900: 2010
-        {2024, 2, 30, 2024, 255}, // not a date
+        {2024, 5, 17, 2024, 5},    // a Friday
+        {2024, 6, 17, 2024, 1},    // same day of the month, new month: a Monday
+        {2025, 6, 17, 2025, 2},    // new year only: a Tuesday
+        {1899, 6, 17, 2010, 4},    // before 1900: 2010
+        {2024, 2, 30, 2024, 255},  // not a date
     };
     for (const Case& c : cases) {
         Handle(&CProtocol::RxMcuDeviceStatusCfm, 130, DeviceStatus(c.year, c.month, c.day));
@@ -404,9 +405,9 @@ TEST_F(ProtocolAnswersTest, WeekDayOfTheStoredDate) {
         uint8_t want;
     };
     const Case cases[] = {
-        {1900, 1, 1, 1},   {2000, 1, 1, 6},  {2024, 2, 29, 4}, {2023, 2, 29, 255}, {2000, 2, 29, 2},
-        {1900, 2, 29, 255}, {2024, 0, 1, 255}, {2024, 13, 1, 255}, {2024, 4, 31, 255}, {2024, 1, 0, 255},
-        {1899, 12, 31, 255}, {2099, 12, 31, 4},
+        {1900, 1, 1, 1},    {2000, 1, 1, 6},    {2024, 2, 29, 4},    {2023, 2, 29, 255},
+        {2000, 2, 29, 2},   {1900, 2, 29, 255}, {2024, 0, 1, 255},   {2024, 13, 1, 255},
+        {2024, 4, 31, 255}, {2024, 1, 0, 255},  {1899, 12, 31, 255}, {2099, 12, 31, 4},
     };
     for (const Case& c : cases) {
         S().wYear = c.year;
@@ -430,7 +431,8 @@ TEST_F(ProtocolAnswersTest, SmallReportsAndAnswers) {
     Bytes table(34);
     for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i + 1);
     Handle(&CProtocol::RxMcuSwcCfm, 162, table);
-    EXPECT_EQ(Bytes(S().SwcKeyTable.abyData, S().SwcKeyTable.abyData + 33), Bytes(table.begin(), table.end() - 1));
+    EXPECT_EQ(Bytes(S().SwcKeyTable.abyData, S().SwcKeyTable.abyData + 33),
+              Bytes(table.begin(), table.end() - 1));
     EXPECT_EQ(S().bySwcEvent, 0x83);
 }
 
@@ -467,9 +469,9 @@ struct PowerCase {
 
 TEST_F(ProtocolAnswersTest, PowerStatusOpensTheScreenItAsksFor) {
     const PowerCase cases[] = {
-        {0x11, 0, 65, true},  {0x21, 0, 64, true}, {0x31, 2, 65, true}, {0x01, 2, 95, true},
-        {0x01, 1, 0, true},   {0x02, 2, 95, false}, {0x02, 1, 0, false}, {0x00, 2, 0, false},
-        {0x30, 2, 0, false},
+        {0x11, 0, 65, true}, {0x21, 0, 64, true}, {0x31, 2, 65, true},
+        {0x01, 2, 95, true}, {0x01, 1, 0, true},  {0x02, 2, 95, false},
+        {0x02, 1, 0, false}, {0x00, 2, 0, false}, {0x30, 2, 0, false},
     };
     for (const PowerCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "flags " << int(c.flags) << " type " << int(c.chip));

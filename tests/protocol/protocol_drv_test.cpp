@@ -42,52 +42,92 @@ struct ScheduleCase {
 
 TEST_F(ProtocolDrvTest, SendsAndResendsOnTheFixedSchedule) {
     const ScheduleCase cases[] = {
-        {"unanswered key request", [](CProtocol& p) { p.TxMcuKeyReq(1, 0); }, 200, {},
+        {"unanswered key request",
+         [](CProtocol& p) { p.TxMcuKeyReq(1, 0); },
+         200,
+         {},
          {{0, 12}, {11, 12}, {62, 12}, {113, 12}, {164, 12}}},
         {"answer releases, next request in the following tick",
          [](CProtocol& p) {
              p.TxMcuKeyReq(1, 0);
              p.TxMcuSourceReq(5, 0);
          },
-         90, {{30, 140, {1}}}, {{0, 12}, {11, 12}, {31, 6}, {42, 6}}},
+         90,
+         {{30, 140, {1}}},
+         {{0, 12}, {11, 12}, {31, 6}, {42, 6}}},
         {"requests without answer go one per tick",
          [](CProtocol& p) {
              p.TxMcuSourceStartRep(0);
              p.TxMcuSwcSetMode(1, 2);
              p.TxMcuSourceStartRep(1);
          },
-         10, {}, {{0, 5}, {1, 36}, {2, 5}}},
+         10,
+         {},
+         {{0, 5}, {1, 36}, {2, 5}}},
         {"device status report gives up after twelve sends",
          [](CProtocol& p) {
              p.TxMpuDeviceStatusRep();
              p.TxMcuSourceStartRep(0);
          },
-         600, {},
-         {{0, 3}, {11, 3}, {62, 3}, {113, 3}, {164, 3}, {215, 3}, {266, 3}, {317, 3}, {368, 3}, {419, 3},
-          {470, 3}, {521, 3}, {522, 5}}},
+         600,
+         {},
+         {{0, 3},
+          {11, 3},
+          {62, 3},
+          {113, 3},
+          {164, 3},
+          {215, 3},
+          {266, 3},
+          {317, 3},
+          {368, 3},
+          {419, 3},
+          {470, 3},
+          {521, 3},
+          {522, 5}}},
         {"other requests never give up",
-         [](CProtocol& p) { p.TxMcuVersionReq(); }, 700, {},
-         {{0, 23}, {11, 23}, {62, 23}, {113, 23}, {164, 23}, {215, 23}, {266, 23}, {317, 23}, {368, 23},
-          {419, 23}, {470, 23}, {521, 23}, {572, 23}, {623, 23}, {674, 23}}},
+         [](CProtocol& p) { p.TxMcuVersionReq(); },
+         700,
+         {},
+         {{0, 23},
+          {11, 23},
+          {62, 23},
+          {113, 23},
+          {164, 23},
+          {215, 23},
+          {266, 23},
+          {317, 23},
+          {368, 23},
+          {419, 23},
+          {470, 23},
+          {521, 23},
+          {572, 23},
+          {623, 23},
+          {674, 23}}},
         {"audio answer for another group keeps the request waiting",
          [](CProtocol& p) {
              p.TxMcuAudioReq(3);
              p.TxMcuSourceStartRep(0);
          },
-         30, {{5, 137, {0}}, {20, 137, {3}}}, {{0, 9}, {11, 9}, {21, 5}}},
+         30,
+         {{5, 137, {0}}, {20, 137, {3}}},
+         {{0, 9}, {11, 9}, {21, 5}}},
         {"upgrade answer for another block is ignored",
          [](CProtocol& p) {
              const uint8_t image[4] = {1, 2, 3, 4};
              p.TxMcuUPGDataReq(0x0102, image, 4);
              p.TxMcuSourceStartRep(0);
          },
-         30, {{5, 149, {0x01, 0x03}}, {15, 149, {0x01, 0x02}}}, {{0, 21}, {11, 21}, {16, 5}}},
+         30,
+         {{5, 149, {0x01, 0x03}}, {15, 149, {0x01, 0x02}}},
+         {{0, 21}, {11, 21}, {16, 5}}},
         {"a frame that answers nothing is dropped",
          [](CProtocol& p) {
              p.TxMcuVersionReq();
              p.TxMcuSourceStartRep(0);
          },
-         15, {{3, 140, {}}, {4, 129, {}}}, {{0, 23}, {11, 23}}},
+         15,
+         {{3, 140, {}}, {4, 129, {}}},
+         {{0, 23}, {11, 23}}},
     };
     for (const ScheduleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +348,8 @@ TEST_F(ProtocolDrvTest, StartUpExchangeRunsInOrderAndCompletes) {
 TEST_F(ProtocolDrvTest, ModuleBlocksGoOutOnePerTick) {
     std::shared_ptr<platform::serial::FakeSerialDevice> bt;
     for (size_t i = 0; i < m_devices->Count(); ++i) {
-        if (m_devices->Device(i)->IsOpen() && m_devices->Device(i)->PortName() == "COM5:") bt = m_devices->Device(i);
+        if (m_devices->Device(i)->IsOpen() && m_devices->Device(i)->PortName() == "COM5:")
+            bt = m_devices->Device(i);
     }
     ASSERT_NE(bt, nullptr);
     const uint8_t a[] = {1, 2, 3};

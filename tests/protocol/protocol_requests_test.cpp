@@ -60,12 +60,16 @@ TEST_F(ProtocolRequestsTest, FixedRequestsCarryTheirDataBytes) {
         {"source start", [](CProtocol& p) { return p.TxMcuSourceStartRep(7); }, 5, {7}},
         {"source front 5 rear 0", [](CProtocol& p) { return p.TxMcuSourceReq(5, 0); }, 6, {5, 0}},
         {"audio group", [](CProtocol& p) { return p.TxMcuAudioReq(2); }, 9, {2}},
-        {"key value low byte first", [](CProtocol& p) { return p.TxMcuKeyReq(164, 0x01020304); }, 12,
+        {"key value low byte first",
+         [](CProtocol& p) { return p.TxMcuKeyReq(164, 0x01020304); },
+         12,
          {0xA4, 0x04, 0x03, 0x02, 0x01}},
         {"radio info", [](CProtocol& p) { return p.TxRadioInfoReq(3); }, 15, {3}},
         {"cdc info", [](CProtocol& p) { return p.TxCDCInfoReq(); }, 17, {}},
         {"upgrade start", [](CProtocol& p) { return p.TxMcuUPGStartReq(); }, 20, {}},
-        {"upgrade checksum high byte first", [](CProtocol& p) { return p.TxMcuUPGCheckSumReq(0x1234); }, 22,
+        {"upgrade checksum high byte first",
+         [](CProtocol& p) { return p.TxMcuUPGCheckSumReq(0x1234); },
+         22,
          {0x12, 0x34}},
         {"version", [](CProtocol& p) { return p.TxMcuVersionReq(); }, 23, {}},
         {"all settings", [](CProtocol& p) { return p.TxMcuGetSettingsReq(); }, 25, {}},
@@ -75,11 +79,17 @@ TEST_F(ProtocolRequestsTest, FixedRequestsCarryTheirDataBytes) {
         {"debug other type", [](CProtocol& p) { return p.TxMcuDebugReq(9, 5, 6); }, 27, {9, 0, 0, 0}},
         {"steering-wheel table", [](CProtocol& p) { return p.TxMcuSwcReq(); }, 34, {}},
         {"steering-wheel mode", [](CProtocol& p) { return p.TxMcuSwcSetMode(1, 4); }, 36, {1, 4}},
-        {"can bt info", [&](CProtocol& p) { return p.TxMcuCanBTInfo(can); }, 41,
+        {"can bt info",
+         [&](CProtocol& p) { return p.TxMcuCanBTInfo(can); },
+         41,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        {"service link", [&](CProtocol& p) { return p.TxMcuServiceLinkReq(4, links); }, 44,
+        {"service link",
+         [&](CProtocol& p) { return p.TxMcuServiceLinkReq(4, links); },
+         44,
          {4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        {"service link without values", [](CProtocol& p) { return p.TxMcuServiceLinkReq(4, nullptr); }, 44,
+        {"service link without values",
+         [](CProtocol& p) { return p.TxMcuServiceLinkReq(4, nullptr); },
+         44,
          {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"hd radio band", [](CProtocol& p) { return p.TxHdRadioBandInfo(2); }, 48, {2}},
     });
@@ -253,7 +263,8 @@ TEST_F(ProtocolRequestsTest, SteeringWheelTableGoesBackWhole) {
 
 TEST_F(ProtocolRequestsTest, RadioDebugRequestCarriesTheAdjustableTunerValues) {
     ASSERT_NE(m_root->m_pRadioData, nullptr);
-    for (uint8_t i = 0; i < 5; ++i) m_root->m_pRadioData->m_DebugInfo.abyItem7[i] = static_cast<uint8_t>(70 + i);
+    for (uint8_t i = 0; i < 5; ++i)
+        m_root->m_pRadioData->m_DebugInfo.abyItem7[i] = static_cast<uint8_t>(70 + i);
     EXPECT_EQ(P().TxMcuRadioDBGReq(3), 1);
     EXPECT_EQ(TakeRequest(), Request(43, {3, 71, 72, 73, 74, 0, 0, 0, 0}));
 }
@@ -296,15 +307,18 @@ TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
     const DEVICE_BROADCAST_PORT volume = port(u"DSK3:", 2);
     const uint32_t kind = kMpuFrontKindMask;
     const StateCase cases[] = {
-        {"flag 0 on", [](CProtocol& p) { p.SetMpuStatusFlag(0, true); }, kMpuStatusFlag0, kMpuStatusFlag0, true},
+        {"flag 0 on", [](CProtocol& p) { p.SetMpuStatusFlag(0, true); }, kMpuStatusFlag0, kMpuStatusFlag0,
+         true},
         {"flag 0 off", [](CProtocol& p) { p.SetMpuStatusFlag(0, false); }, kMpuStatusFlag0, 0, true},
-        {"flag 1 on", [](CProtocol& p) { p.SetMpuStatusFlag(1, true); }, kMpuStatusFlag1, kMpuStatusFlag1, true},
+        {"flag 1 on", [](CProtocol& p) { p.SetMpuStatusFlag(1, true); }, kMpuStatusFlag1, kMpuStatusFlag1,
+         true},
         {"flag 2 is no flag", [](CProtocol& p) { p.SetMpuStatusFlag(2, true); }, 0, 0, false},
         {"analogue audio", [](CProtocol& p) { EXPECT_TRUE(p.SetiPodUseAnologAudio(true)); },
          kMpuiPodAnalogAudio, kMpuiPodAnalogAudio, true},
         {"card arrives", [&](CProtocol& p) { p.DeviceInsertOrRemove(&card.hdr, true); }, kMpuStorageCard,
          kMpuStorageCard, true},
-        {"card leaves", [&](CProtocol& p) { p.DeviceInsertOrRemove(&card.hdr, false); }, kMpuStorageCard, 0, true},
+        {"card leaves", [&](CProtocol& p) { p.DeviceInsertOrRemove(&card.hdr, false); }, kMpuStorageCard, 0,
+         true},
         {"usb arrives", [&](CProtocol& p) { p.DeviceInsertOrRemove(&usb.hdr, true); }, kind,
          kDeviceKindUsb << kMpuFrontKindShift, true},
         {"usb leaves", [&](CProtocol& p) { p.DeviceInsertOrRemove(&usb.hdr, false); }, kind, 0, true},

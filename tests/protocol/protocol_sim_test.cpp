@@ -92,9 +92,9 @@ protected:
 TEST_F(ProtocolSimTest, StartUpThenAKeyEachWay) {
     CProtocol& p = *m_root->m_pProtocol;
     m_root->m_pProtocolDrv->SystemStart();
-    ASSERT_TRUE(WaitFor([&] { return Read<bool>([](const SYSTEM_SETTINGS& s) {
-        return (s.dwSysStatus & kSysStartupDone) != 0;
-    }); })) << m_sim->Control("frames 40");
+    ASSERT_TRUE(WaitFor([&] {
+        return Read<bool>([](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & kSysStartupDone) != 0; });
+    })) << m_sim->Control("frames 40");
 
     // The block holds what the simulator sent: init, key table, settings, versions, device status
     // and the audio groups.
@@ -144,7 +144,8 @@ TEST_F(ProtocolSimTest, StartUpThenAKeyEachWay) {
     while (!m_root->m_pEventQueue->IsQueueEmpty()) m_root->m_pEventQueue->QueueRemove();
     ASSERT_EQ(m_sim->Control("key 20 1 5 3"), "ok\n");
     std::array<uint8_t, kMcuSlotSize> event{};
-    ASSERT_TRUE(WaitFor([&] { return m_root->m_pEventQueue->QueueOutCopy(event.data(), event.size()) != 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return m_root->m_pEventQueue->QueueOutCopy(event.data(), event.size()) != 0; }));
     std::array<uint8_t, kMcuSlotSize> want{};
     want[0] = kKeyInputEvent;
     want[1] = 20;

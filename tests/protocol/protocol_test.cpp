@@ -69,9 +69,8 @@ TEST_F(ProtocolConstructionTest, InitialParentalTextIsASetting) {
         const char* text;
     };
     const Case cases[] = {
-        {"[Parental]\nInitialPassword=123456\n", "123456"},
-        {"[parental]\ninitialpassword = 42\n", "42"},
-        {"[Parental]\nInitialPassword=1234567\n", "907856"},  // longer than the seven bytes hold
+        {"[Parental]\nInitialPassword=123456\n", "123456"},     {"[parental]\ninitialpassword = 42\n", "42"},
+        {"[Parental]\nInitialPassword=1234567\n", "907856"},     // longer than the seven bytes hold
         {"[Parental]\nInitialPassword=12\xC3\xA9\n", "907856"},  // not single-byte text
         {"[Other]\nInitialPassword=111111\n", "907856"},
     };
@@ -110,8 +109,8 @@ TEST_F(ProtocolAccessorTest, VolumeByChannelType) {
     struct Case {
         uint32_t mpu;
         uint32_t volumeOptions;
-        int type;          // GetMultiVolumeType
-        uint8_t volume3;   // GetMultiVolume(3)
+        int type;         // GetMultiVolumeType
+        uint8_t volume3;  // GetMultiVolume(3)
     };
     const Case cases[] = {
         {0, 0, 0, 33},
@@ -203,7 +202,8 @@ TEST_F(ProtocolAccessorTest, FlagGettersReadTheirBits) {
          [](CProtocol& p) { return p.IsForceCameraMode() && !p.IsManualCameraMode(); }},
         {"waiting for power off", [](SYSTEM_SETTINGS& s) { s.dwSysStatus |= kSysWaitPowerOff; },
          [](CProtocol& p) { return p.IsUnitWaitPowerOff(); }},
-        {"front docked player", [](SYSTEM_SETTINGS& s) { s.dwDeviceStatus |= kDevFrontUsb | 5u << kDevFrontKindShift; },
+        {"front docked player",
+         [](SYSTEM_SETTINGS& s) { s.dwDeviceStatus |= kDevFrontUsb | 5u << kDevFrontKindShift; },
          [](CProtocol& p) { return p.IsFrontiPodExist(); }},
         {"rear docked player", [](SYSTEM_SETTINGS& s) { s.dwDeviceStatus |= 2u << kDevRearKindShift; },
          [](CProtocol& p) { return p.IsReariPodExist(); }},

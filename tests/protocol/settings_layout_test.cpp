@@ -42,20 +42,27 @@ struct PackCase {
 
 TEST(SettingsLayoutTest, GroupsPackTheirFieldsBitByBit) {
     const PackCase cases[] = {
-        {"screen-off delay and general bit 3", [](SYSTEM_SETTINGS& s) {
+        {"screen-off delay and general bit 3",
+         [](SYSTEM_SETTINGS& s) {
              s.byScreenOffDelay = 2;
              s.dwGeneralFlags = 1u << 3;
-         }, 3, {0x90, 0, 0, 0, 0, 0, 0}},
-        {"group 3 remaining bits", [](SYSTEM_SETTINGS& s) {
-             s.dwTimeFlags = 1;                                   // B1 bit 0
+         },
+         3,
+         {0x90, 0, 0, 0, 0, 0, 0}},
+        {"group 3 remaining bits",
+         [](SYSTEM_SETTINGS& s) {
+             s.dwTimeFlags = 1;  // B1 bit 0
              s.dwGeneralFlags = 0x3u | 1u << 4 | 1u << 2 | 0x1Fu << 6 | 1u << 5 | 3u << 11;
-             s.dwCameraOptions = 1;                               // B1 bit 5
+             s.dwCameraOptions = 1;  // B1 bit 5
              s.byFactoryItem1 = 0x5A;
              s.byUIColor = 0x11;
              s.wAntiTheftPassword = 0x1234;
              s.byAntiTheftFailCount = 7;
-         }, 3, {0x67, 0x5A, 0x91, 0xFF, 0x12, 0x34, 0x07}},
-        {"languages high byte first, flags spread", [](SYSTEM_SETTINGS& s) {
+         },
+         3,
+         {0x67, 0x5A, 0x91, 0xFF, 0x12, 0x34, 0x07}},
+        {"languages high byte first, flags spread",
+         [](SYSTEM_SETTINGS& s) {
              s.wOsdLanguage = 0x656E;
              s.wLanguageItem3 = 0x7A68;
              s.wGroup0Flags = 0xF;
@@ -65,13 +72,19 @@ TEST(SettingsLayoutTest, GroupsPackTheirFieldsBitByBit) {
              s.abyParentalPassword[0] = 0x12;
              s.abyParentalPassword[2] = 0x56;
              s.bySystemNumber = 9;
-         }, 0, {0x65, 0x6E, 0, 0, 0, 0, 0x7A, 0x68, 0xD7, 0xA3, 0x12, 0, 0x56, 9, 1}},
-        {"bluetooth page", [](SYSTEM_SETTINGS& s) {
+         },
+         0,
+         {0x65, 0x6E, 0, 0, 0, 0, 0x7A, 0x68, 0xD7, 0xA3, 0x12, 0, 0x56, 9, 1}},
+        {"bluetooth page",
+         [](SYSTEM_SETTINGS& s) {
              s.wBTSettings = 0xFF;  // only bits 0 to 5 travel
              s.abyBTPairCode[1] = 0x34;
              s.byBTItem5 = 2;
-         }, 1, {0x3F, 0, 0x34, 0, 2}},
-        {"clock and time flags", [](SYSTEM_SETTINGS& s) {
+         },
+         1,
+         {0x3F, 0, 0x34, 0, 2}},
+        {"clock and time flags",
+         [](SYSTEM_SETTINGS& s) {
              s.byHour = 23;
              s.byMinute = 59;
              s.wYear = 2024;
@@ -79,27 +92,39 @@ TEST(SettingsLayoutTest, GroupsPackTheirFieldsBitByBit) {
              s.byDay = 29;
              s.dwTimeFlags = 0x1E;  // bits 1 to 4; bit 0 belongs to group 3
              s.byTimeItem2 = 1;
-         }, 2, {23, 59, 0x07, 0xE8, 2, 29, 0x0F, 1}},
-        {"factory items", [](SYSTEM_SETTINGS& s) {
+         },
+         2,
+         {23, 59, 0x07, 0xE8, 2, 29, 0x0F, 1}},
+        {"factory items",
+         [](SYSTEM_SETTINGS& s) {
              s.wFactoryOptions = 5;
              s.dwFactoryOptions = 2;
              s.byAutoDimMode = 6;
              s.byGeneralItem13 = 0x42;
-         }, 4, {0xD5, 0x42}},
-        {"tuner", [](SYSTEM_SETTINGS& s) {
+         },
+         4,
+         {0xD5, 0x42}},
+        {"tuner",
+         [](SYSTEM_SETTINGS& s) {
              s.byRadioArea = 3;
              s.byRadioItem0 = 0xA;
              s.abyRadioNumber[3] = 0x99;
              s.byTunerFlags = 1;
              s.byRadioItem1 = 5;
-         }, 5, {0xA3, 0, 0, 0, 0x99, 0x0B}},
-        {"rds", [](SYSTEM_SETTINGS& s) {
+         },
+         5,
+         {0xA3, 0, 0, 0, 0x99, 0x0B}},
+        {"rds",
+         [](SYSTEM_SETTINGS& s) {
              s.byRadioItem2 = 1;
              s.byRdsOptions = 0x3E;
              s.byTaVolume = 20;
              s.byAfLevel = 3;
-         }, 6, {0x7D, 20, 3}},
-        {"video, sound and other", [](SYSTEM_SETTINGS& s) {
+         },
+         6,
+         {0x7D, 20, 3}},
+        {"video, sound and other",
+         [](SYSTEM_SETTINGS& s) {
              s.byVideoItem1 = 2;
              s.dwVideoOptions = 7;
              s.dwCameraOptions = 0x1E;  // bit 2 in B1, bit 1 in B2, bits 3-4 in B3
@@ -107,8 +132,11 @@ TEST(SettingsLayoutTest, GroupsPackTheirFieldsBitByBit) {
              s.bySoundItem1 = 4;
              s.dwOtherOptions = 9;
              s.bySoundItem12 = 1;
-         }, 7, {0x3E, 0xE7, 0x79}},
-        {"picture", [](SYSTEM_SETTINGS& s) {
+         },
+         7,
+         {0x3E, 0xE7, 0x79}},
+        {"picture",
+         [](SYSTEM_SETTINGS& s) {
              s.byVideoBrightness = 1;
              s.byVideoContrast = 2;
              s.byVideoSaturation = 3;
@@ -116,7 +144,9 @@ TEST(SettingsLayoutTest, GroupsPackTheirFieldsBitByBit) {
              s.byVideoItem5 = 5;
              s.byDimmerDay = 6;
              s.byDimmerNight = 7;
-         }, 8, {1, 2, 3, 4, 5, 6, 7}},
+         },
+         8,
+         {1, 2, 3, 4, 5, 6, 7}},
         {"navigation voice", [](SYSTEM_SETTINGS& s) { s.dwVolumeOptions = 0xE; }, 9, {0x13}},
     };
     for (const PackCase& c : cases) {
@@ -134,18 +164,18 @@ struct AnswerByte {
     uint8_t taken;
 };
 constexpr AnswerByte kAnswer[] = {
-    {3, 1, 0, 0xFF},  {4, 1, 1, 0xFF},  {5, 1, 2, 0xFF},  {5, 2, 3, 0xFF},  {5, 3, 4, 0xFF},
-    {5, 4, 5, 0xFF},  {5, 5, 6, 0xFF},  {5, 6, 7, 0x07},  {6, 1, 8, 0x7F},  {6, 2, 9, 0xFF},
-    {6, 3, 10, 0xFF}, {7, 1, 11, 0x37}, {7, 2, 12, 0xFF}, {8, 1, 13, 0xFF}, {8, 2, 14, 0xFF},
-    {8, 3, 15, 0xFF}, {8, 4, 16, 0xFF}, {8, 5, 17, 0xFF}, {1, 1, 18, 0x3F}, {1, 2, 19, 0xFF},
-    {1, 3, 20, 0xFF}, {1, 4, 21, 0xFF}, {1, 5, 22, 0xFF}, {2, 1, 23, 0xFF}, {2, 2, 24, 0xFF},
-    {2, 3, 25, 0xFF}, {2, 4, 26, 0xFF}, {2, 5, 27, 0xFF}, {2, 6, 28, 0xFF}, {0, 1, 29, 0xFF},
-    {0, 2, 30, 0xFF}, {0, 3, 31, 0xFF}, {0, 4, 32, 0xFF}, {0, 5, 33, 0xFF}, {0, 6, 34, 0xFF},
-    {0, 7, 35, 0xFF}, {0, 8, 36, 0xFF}, {0, 9, 37, 0xFF}, {0, 10, 38, 0xFF}, {0, 11, 39, 0xFF},
+    {3, 1, 0, 0xFF},   {4, 1, 1, 0xFF},   {5, 1, 2, 0xFF},   {5, 2, 3, 0xFF},   {5, 3, 4, 0xFF},
+    {5, 4, 5, 0xFF},   {5, 5, 6, 0xFF},   {5, 6, 7, 0x07},   {6, 1, 8, 0x7F},   {6, 2, 9, 0xFF},
+    {6, 3, 10, 0xFF},  {7, 1, 11, 0x37},  {7, 2, 12, 0xFF},  {8, 1, 13, 0xFF},  {8, 2, 14, 0xFF},
+    {8, 3, 15, 0xFF},  {8, 4, 16, 0xFF},  {8, 5, 17, 0xFF},  {1, 1, 18, 0x3F},  {1, 2, 19, 0xFF},
+    {1, 3, 20, 0xFF},  {1, 4, 21, 0xFF},  {1, 5, 22, 0xFF},  {2, 1, 23, 0xFF},  {2, 2, 24, 0xFF},
+    {2, 3, 25, 0xFF},  {2, 4, 26, 0xFF},  {2, 5, 27, 0xFF},  {2, 6, 28, 0xFF},  {0, 1, 29, 0xFF},
+    {0, 2, 30, 0xFF},  {0, 3, 31, 0xFF},  {0, 4, 32, 0xFF},  {0, 5, 33, 0xFF},  {0, 6, 34, 0xFF},
+    {0, 7, 35, 0xFF},  {0, 8, 36, 0xFF},  {0, 9, 37, 0xFF},  {0, 10, 38, 0xFF}, {0, 11, 39, 0xFF},
     {0, 12, 40, 0xFF}, {0, 13, 41, 0xFF}, {0, 14, 42, 0xFF}, {0, 15, 43, 0x01}, {3, 2, 44, 0xFF},
-    {3, 3, 45, 0xFF}, {4, 2, 46, 0xFF}, {3, 4, 47, 0xFF}, {7, 3, 48, 0x7F}, {2, 7, 49, 0x0F},
-    {2, 8, 50, 0xFF}, {9, 1, 51, 0x1B}, {3, 5, 52, 0xFF}, {3, 6, 53, 0xFF}, {3, 7, 54, 0xFF},
-    {8, 6, 55, 0xFF}, {8, 7, 56, 0xFF},
+    {3, 3, 45, 0xFF},  {4, 2, 46, 0xFF},  {3, 4, 47, 0xFF},  {7, 3, 48, 0x7F},  {2, 7, 49, 0x0F},
+    {2, 8, 50, 0xFF},  {9, 1, 51, 0x1B},  {3, 5, 52, 0xFF},  {3, 6, 53, 0xFF},  {3, 7, 54, 0xFF},
+    {8, 6, 55, 0xFF},  {8, 7, 56, 0xFF},
 };
 static_assert(std::size(kAnswer) == settings_layout::kSettingsAnswerBytes);
 
@@ -200,10 +230,9 @@ struct DeviceBit {
 
 TEST(SettingsLayoutTest, DeviceStatusBitsMapToTheirStatusBits) {
     const DeviceBit cases[] = {
-        {0, 0, 0},  {0, 1, 1},  {0, 4, 3},  {0, 7, 4},  {0, 5, 5},  {1, 0, 6},  {1, 1, 7},
-        {1, 2, 8},  {1, 3, 9},  {2, 0, 10}, {0, 6, 18}, {0, 2, 19}, {0, 3, 20}, {1, 4, 21},
-        {1, 5, 22}, {1, 7, 23}, {17, 0, 24}, {17, 1, 25}, {17, 2, 26}, {17, 4, 27}, {17, 5, 28},
-        {17, 6, 29},
+        {0, 0, 0},   {0, 1, 1},   {0, 4, 3},   {0, 7, 4},   {0, 5, 5},   {1, 0, 6},   {1, 1, 7},  {1, 2, 8},
+        {1, 3, 9},   {2, 0, 10},  {0, 6, 18},  {0, 2, 19},  {0, 3, 20},  {1, 4, 21},  {1, 5, 22}, {1, 7, 23},
+        {17, 0, 24}, {17, 1, 25}, {17, 2, 26}, {17, 4, 27}, {17, 5, 28}, {17, 6, 29},
     };
     for (const DeviceBit& c : cases) {
         uint8_t data[settings_layout::kDeviceStatusBytes] = {};

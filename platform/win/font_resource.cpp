@@ -1,0 +1,30 @@
+#include "platform/win/font_resource.h"
+
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+namespace platform::win {
+
+BOOL AddFontResource(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // fontconfig scans the file and refuses one without a face.
+    return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) ? 1 : 0;
+}
+
+BOOL IsFontResourceAdded(const std::string& path) {
+    FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            path == reinterpret_cast<const char*>(file))
+            return 1;
+    }
+    return 0;
+}
+
+void ReleaseFontResources() {
+    FcFini();
+}
+
+}  // namespace platform::win
