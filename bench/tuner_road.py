@@ -6,12 +6,14 @@
 
 The simulated MCU lands every seek at once (seek time 0), so what is measured is the head unit's own
 road: the key request through the MCU send queue and the protocol tick, the report back through the
-receive step and CRadioData, and the tuner view's 100 ms update. The figures are set against the sum
-of the periods on that road (10 ms protocol tick + 100 ms view update = 110 ms).
+receive step and CRadioData, and the tuner view's 100 ms update. Each press waits a random part of
+the update period first, so that the presses do not lock onto the update's phase. The figures are set
+against the sum of the periods on that road (10 ms protocol tick + 100 ms view update = 110 ms).
 """
 
 import argparse
 import math
+import random
 import os
 import statistics
 import sys
@@ -52,7 +54,10 @@ def measure(presses: int, program: Path) -> list[float]:
         s.mcu.report_source(5)
         s.mcu.report_tuner()
         s.tk.wait_msg(id=MSG_FREQ, since=since)
+        rng = random.Random(58)
         for _ in range(presses):
+            # A press lands anywhere in the view's update period, not right behind the last message.
+            time.sleep(rng.uniform(0, VIEW_UPDATE_MS / 1000))
             khz = next_station(s.mcu.tuner, STATIONS) * 10
             since = s.tk.mark()
             start = time.monotonic()

@@ -83,8 +83,26 @@ class TunerRoadTest(BASE):
         self.mcu.report_source(5)
         self.mcu.report_tuner()
         self.start_khz = fm_khz(self.mcu.tuner.freq)
-        msg = self.tk.wait_msg(element=f"radio{MSG_FREQ}", id=MSG_FREQ, since=since)
-        self.assertEqual(msg.a, self.start_khz)
+        self.wait_freq(self.start_khz, since)
+        # The first status report also brought the RDS state: its indicators have gone out.
+        self.tk.wait_msg(element="radio10509", id=10509, since=since)
+
+    def wait_freq(self, khz: int, since: int):
+        """The message 5702 that carries this frequency (an earlier one may still be on its way: a
+        PS that changes after the frequency sends 5702 again for the same frequency)."""
+        def fits(line: str) -> bool:
+            t = tk58.split_tokens(line)
+            return len(t) >= 6 and t[0] == "msg" and t[2:4] == [str(MSG_FREQ), str(khz)]
+
+        t = tk58.split_tokens(self.tk.wait_line(fits, since=since))
+        return tk58.Msg(t[1].lstrip("@"), *(tk58.parse_value(v) for v in t[2:6]))
+
+    def poll(self, method: str, want, *args):
+        """Asks until the answer is want or the time is up; answers the last answer."""
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while (answer := self.tk.call_ok(method, *args)) != want and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return answer
 
     def next_station_khz(self) -> int:
         on_air = sorted(s.freq for s in STATIONS if not s.am and s.freq > self.mcu.tuner.freq)
@@ -97,41 +115,40 @@ class TunerRoadTest(BASE):
 
         request = self.mcu.wait_frame(12, bytes([3, 0, 0, 0, 0]), since=mark)
         self.assertEqual(request.raw, SEEK_UP_FRAME)
-        # The seek runs (seek state 1), then lands on the next station.
+        # The seek runs, then lands on the next station (the tuner status changes either way).
         self.tk.wait_msg(element=f"radio{MSG_SEEK_STATE}", id=MSG_SEEK_STATE, since=since)
-        msg = self.tk.wait_msg(element=f"radio{MSG_FREQ}", id=MSG_FREQ, since=since)
-        self.assertEqual((msg.a, msg.b, msg.c), (expected, 0, 0))
+        msg = self.wait_freq(expected, since)
+        self.assertEqual((msg.element, msg.a, msg.b, msg.c), (f"radio{MSG_FREQ}", expected, 0, 0))
         self.assertEqual(self.tk.call_ok("GetCurrentFreq"), expected)
         self.assertEqual(self.tk.call_ok("GetRadioState"), 0, "the seek is over")
 
     def test_the_service_name_of_the_new_station(self):
+        expected = self.next_station_khz()
         since = self.tk.mark()
         self.tk.call_ok("OnRadioKey", 3, 0, 0)
-        self.tk.wait_msg(id=MSG_FREQ, since=since)
-        khz = self.tk.call_ok("GetCurrentFreq")
-        station = next(s for s in STATIONS if not s.am and fm_khz(s.freq) == khz)
+        self.wait_freq(expected, since)
+        station = next(s for s in STATIONS if not s.am and fm_khz(s.freq) == expected)
         self.assertEqual(station.ps, b"SIM ROCK", "the simulator's next station after the first")
         # The PS report comes right behind the status report; the answer follows it.
-        deadline = time.monotonic() + tk58.TIMEOUT
-        while (ps := self.tk.call_ok("GetCurrentPS")) == "0" and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertEqual(ps, "SIM ROCK")
+        self.assertEqual(self.poll("GetCurrentPS", "SIM ROCK"), "SIM ROCK")
 
     def test_store_and_recall_a_preset(self):
         since = self.tk.mark()
         self.tk.call_ok("OnRadioKey", 10, 100000, 0)  # tune to 100.00 MHz, on no preset
-        self.assertEqual(self.tk.wait_msg(id=MSG_FREQ, since=since).a, 100000)
+        self.wait_freq(100000, since)
         since = self.tk.mark()
         self.assertEqual(self.tk.call_ok("OnRadioKey", 8, 6, 0), 1)  # store it as preset 6
         self.tk.wait_msg(id=5704, since=since)  # the preset list changed
-        self.assertEqual(self.tk.call_ok("GetFreqList", 6, 0), 100000)
+        # The name is stored at once, the MCU's new list follows: the answer comes with the list.
+        self.assertEqual(self.poll("GetFreqList", 100000, 6, 0), 100000)
 
+        away = self.next_station_khz()
         since = self.tk.mark()
         self.tk.call_ok("OnRadioKey", 3, 0, 0)  # seek away
-        self.assertNotEqual(self.tk.wait_msg(id=MSG_FREQ, since=since).a, 100000)
+        self.wait_freq(away, since)
         since = self.tk.mark()
         self.tk.call_ok("OnRadioKey", 7, 6, 0)  # recall preset 6
-        self.assertEqual(self.tk.wait_msg(id=MSG_FREQ, since=since).a, 100000)
+        self.wait_freq(100000, since)
         self.assertEqual(self.tk.call_ok("GetCurrentPreset"), 6)
 
     def test_a_traffic_announcement_holds_the_tuner(self):
@@ -150,10 +167,7 @@ class TunerRoadTest(BASE):
 
         for payload in self.mcu.tuner.announce(traffic=False):
             self.mcu.send(144, payload)
-        deadline = time.monotonic() + tk58.TIMEOUT
-        while self.tk.call_ok("GetRadioChangeSourceFlag") != 1 and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertEqual(self.tk.call_ok("GetRadioChangeSourceFlag"), 1)
+        self.assertEqual(self.poll("GetRadioChangeSourceFlag", 1), 1)
 
 
 class SimulatedAnnouncementTest(unittest.TestCase):

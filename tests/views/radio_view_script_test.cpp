@@ -263,6 +263,7 @@ TEST_F(RadioViewScriptTest, AFloatArgumentReadsAsItsWholePart) {
 
 TEST_F(RadioViewScriptTest, WrongArgumentCountFailsAndChangesNothing) {
     RichTuner();
+    m_object->Table().Fill();
     for (const ScriptMethod& method : m_object->Table().Methods()) {
         SCOPED_TRACE(platform::os::ToUtf8(method.name));
         // No method takes four arguments.
