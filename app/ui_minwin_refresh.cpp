@@ -3,7 +3,9 @@
 
 namespace {
 
-bool IsMiniWinKind(uint32_t kind) { return kind >= 1 && kind <= kMiniWinKindCount; }
+bool IsMiniWinKind(uint32_t kind) {
+    return kind >= 1 && kind <= kMiniWinKindCount;
+}
 
 }  // namespace
 

@@ -50,4 +50,6 @@ int32_t RadioAreaStep(uint8_t area, int32_t band) {
     return RadioAreaRange(area, IsRadioFmBand(b) ? RadioWave::Fm : RadioWave::Am, b).step;
 }
 
-uint8_t RadioAreaLocation(uint8_t area) { return area >= 3 && area <= 5 ? 2 : 1; }
+uint8_t RadioAreaLocation(uint8_t area) {
+    return area >= 3 && area <= 5 ? 2 : 1;
+}

@@ -29,5 +29,9 @@ int32_t RadioAreaStep(uint8_t area, int32_t band);
 // 2 for areas 3 to 5 (the European-style areas), 1 otherwise.
 uint8_t RadioAreaLocation(uint8_t area);
 
-inline bool IsRadioFmBand(uint32_t band) { return band < 3; }
-inline bool IsRadioAmBand(uint32_t band) { return band == 3 || band == 4; }
+inline bool IsRadioFmBand(uint32_t band) {
+    return band < 3;
+}
+inline bool IsRadioAmBand(uint32_t band) {
+    return band == 3 || band == 4;
+}

@@ -10,7 +10,9 @@ using platform::os::LockGuard;
 
 namespace {
 
-uint32_t Bit(uint8_t byte, uint8_t mask) { return (byte & mask) != 0 ? 1 : 0; }
+uint32_t Bit(uint8_t byte, uint8_t mask) {
+    return (byte & mask) != 0 ? 1 : 0;
+}
 
 // The fields that are one bit of a status byte or of the RDS options.
 enum class Source : uint8_t { TunerStatus, RdsStatus, RdsSwitch, RdsInfo, RdsOptions };
@@ -74,7 +76,9 @@ uint32_t Limit(const RadioTunerState& tuner, const RadioTunerSettings& settings,
 
 }  // namespace
 
-uint32_t RadioTunerState::FreqKHz() const { return IsRadioFmBand(band) ? freqWord * 10u : freqWord; }
+uint32_t RadioTunerState::FreqKHz() const {
+    return IsRadioFmBand(band) ? freqWord * 10u : freqWord;
+}
 
 uint8_t RadioTunerState::SeekState() const {
     constexpr uint8_t kRunning[] = {kTunerSeekUp, kTunerSeekDown, kTunerPresetScan, kTunerAutoStore};
@@ -84,7 +88,9 @@ uint8_t RadioTunerState::SeekState() const {
     return 0;
 }
 
-CRadioData* TunerData() { return pSystemData ? pSystemData->m_pRadioData : nullptr; }
+CRadioData* TunerData() {
+    return pSystemData ? pSystemData->m_pRadioData : nullptr;
+}
 
 RadioTunerState ReadRadioTunerLocked(const CRadioData& radio) {
     RadioTunerState s;
@@ -182,4 +188,6 @@ uint32_t RadioFieldValue(RadioField field, const RadioTunerState& t, const Radio
     }
 }
 
-uint32_t ReadRadioField(RadioField field) { return RadioFieldValue(field, ReadRadioTuner(), ReadRadioSettings()); }
+uint32_t ReadRadioField(RadioField field) {
+    return RadioFieldValue(field, ReadRadioTuner(), ReadRadioSettings());
+}

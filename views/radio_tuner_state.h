@@ -94,8 +94,8 @@ enum class RadioField : uint8_t {
     RegSetting,
     CtSetting,
     AfBlink,
-    TaState,       // 0 TA setting off, else 2 while an announcement runs, else 1
-    AfState,       // 2 while AF blinks, else the AF setting
+    TaState,        // 0 TA setting off, else 2 while an announcement runs, else 1
+    AfState,        // 2 while AF blinks, else the AF setting
     IndicatorWord,  // the RDS indicator word as the layout asks for it: TA 2 whenever an announcement runs
     IndicatorWordUpdate,  // the same as the view's own messages build it, with TaState
     RdsPty,               // the programme type while RDS is on, else 0

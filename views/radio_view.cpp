@@ -21,17 +21,17 @@ constexpr uint8_t kSaleAreaLongWave = 4;  // band 4 is long wave and band 2 is s
 // --- the command table of RadioKeyProc --------------------------------------------------------
 
 enum class Command : uint8_t {
-    Nothing,     // no request, no beep
-    Send,        // code, 0
-    SendP1,      // code, p1
-    NextBand,    // code, the band after the current one in the sale area's cycle
-    Recall,      // code, p1 - 1; p1 0: error beep only
-    Store,       // as Recall, then the PS name is stored with the preset
-    Frequency,   // code, p1 on AM bands and p1 / 10 on FM bands (p1 in kHz); p1 0: beep only
-    Stop,        // the stop code of what runs; nothing running: error beep only
-    Hardware,    // a hardware key p1 in KeyState p2
-    InfoPanel,   // the information panel
-    PsDisplay,   // code, 1 to switch the PS display on, 0 to switch it off
+    Nothing,    // no request, no beep
+    Send,       // code, 0
+    SendP1,     // code, p1
+    NextBand,   // code, the band after the current one in the sale area's cycle
+    Recall,     // code, p1 - 1; p1 0: error beep only
+    Store,      // as Recall, then the PS name is stored with the preset
+    Frequency,  // code, p1 on AM bands and p1 / 10 on FM bands (p1 in kHz); p1 0: beep only
+    Stop,       // the stop code of what runs; nothing running: error beep only
+    Hardware,   // a hardware key p1 in KeyState p2
+    InfoPanel,  // the information panel
+    PsDisplay,  // code, 1 to switch the PS display on, 0 to switch it off
 };
 
 struct CommandRow {
@@ -40,13 +40,13 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {Command::NextBand, 0},  {Command::Send, 1},       {Command::Send, 2},       {Command::Send, 3},
-    {Command::Send, 4},      {Command::Send, 11},      {Command::Nothing, 0},    {Command::Recall, 10},
-    {Command::Store, 9},     {Command::Send, 5},       {Command::Frequency, 7},  {Command::Nothing, 0},
-    {Command::Nothing, 0},   {Command::Nothing, 0},    {Command::Stop, 0},       {Command::Nothing, 0},
-    {Command::Hardware, 0},  {Command::Send, 18},      {Command::Send, 17},      {Command::Send, 21},
-    {Command::Send, 19},     {Command::Send, 16},      {Command::Send, 20},      {Command::SendP1, 22},
-    {Command::InfoPanel, 0}, {Command::PsDisplay, 25}, {Command::Send, 12},      {Command::Send, 6},
+    {Command::NextBand, 0},  {Command::Send, 1},       {Command::Send, 2},      {Command::Send, 3},
+    {Command::Send, 4},      {Command::Send, 11},      {Command::Nothing, 0},   {Command::Recall, 10},
+    {Command::Store, 9},     {Command::Send, 5},       {Command::Frequency, 7}, {Command::Nothing, 0},
+    {Command::Nothing, 0},   {Command::Nothing, 0},    {Command::Stop, 0},      {Command::Nothing, 0},
+    {Command::Hardware, 0},  {Command::Send, 18},      {Command::Send, 17},     {Command::Send, 21},
+    {Command::Send, 19},     {Command::Send, 16},      {Command::Send, 20},     {Command::SendP1, 22},
+    {Command::InfoPanel, 0}, {Command::PsDisplay, 25}, {Command::Send, 12},     {Command::Send, 6},
 };
 static_assert(std::size(kCommands) == 28);
 
@@ -74,18 +74,26 @@ struct HardwareKeyRow {
 };
 
 constexpr HardwareKeyRow kHardwareKeys[] = {
-    {48, kKeyRelease, KeyCommand::NextPreset, 10},      {66, kKeyRelease, KeyCommand::NextPreset, 10},
-    {47, kKeyRelease, KeyCommand::PreviousPreset, 10},  {65, kKeyRelease, KeyCommand::PreviousPreset, 10},
-    {20, kKeyRelease, KeyCommand::Send, 3},             {21, kKeyRelease, KeyCommand::Send, 4},
-    {45, kKeyHeldHalfSecond, KeyCommand::Send, 3},      {45, kKeyRelease, KeyCommand::Send, 1},
-    {46, kKeyHeldHalfSecond, KeyCommand::Send, 4},      {46, kKeyRelease, KeyCommand::Send, 2},
-    {49, kKeyRelease, KeyCommand::SendBeep, 5},         {131, kKeyRelease, KeyCommand::SendBeep, 5},
+    {48, kKeyRelease, KeyCommand::NextPreset, 10},
+    {66, kKeyRelease, KeyCommand::NextPreset, 10},
+    {47, kKeyRelease, KeyCommand::PreviousPreset, 10},
+    {65, kKeyRelease, KeyCommand::PreviousPreset, 10},
+    {20, kKeyRelease, KeyCommand::Send, 3},
+    {21, kKeyRelease, KeyCommand::Send, 4},
+    {45, kKeyHeldHalfSecond, KeyCommand::Send, 3},
+    {45, kKeyRelease, KeyCommand::Send, 1},
+    {46, kKeyHeldHalfSecond, KeyCommand::Send, 4},
+    {46, kKeyRelease, KeyCommand::Send, 2},
+    {49, kKeyRelease, KeyCommand::SendBeep, 5},
+    {131, kKeyRelease, KeyCommand::SendBeep, 5},
     {62, kKeyRelease, KeyCommand::NextBand, 0},
 };
 
 // The recall index of the next preset (preset 6 wraps to the first) and of the previous one (the first
 // wraps to the sixth; none gives the first).
-uint32_t NextPresetIndex(uint8_t preset) { return preset < 6 ? preset : 0; }
+uint32_t NextPresetIndex(uint8_t preset) {
+    return preset < 6 ? preset : 0;
+}
 uint32_t PreviousPresetIndex(uint8_t preset) {
     if (preset == 0) return 0;
     return preset == 1 ? 5 : preset - 2u;
@@ -107,11 +115,12 @@ struct KeyBinding {
 
 constexpr KeyBinding kKeyBindings[] = {
     {20, 20, kKeyHeldOneSecond, 3, 16, 48, kKeyRelease, false, true},  // next: seek up / next preset
-    {21, 21, kKeyHeldOneSecond, 4, 16, 47, kKeyRelease, false, true},  // previous: seek down / previous preset
-    {22, 22, 0, 0, 1, 0, 0, false, true},                             // up
-    {23, 23, 0, 0, 2, 0, 0, false, true},                             // down
-    {33, 38, kKeyHeldTwoSeconds, 8, 7, 0, 0, true, false},            // digits 1-6: store / recall
-    {62, 62, 0, 0, 0, 0, 0, false, false},                            // band
+    {21, 21, kKeyHeldOneSecond, 4, 16, 47, kKeyRelease, false,
+     true},                                                 // previous: seek down / previous preset
+    {22, 22, 0, 0, 1, 0, 0, false, true},                   // up
+    {23, 23, 0, 0, 2, 0, 0, false, true},                   // down
+    {33, 38, kKeyHeldTwoSeconds, 8, 7, 0, 0, true, false},  // digits 1-6: store / recall
+    {62, 62, 0, 0, 0, 0, 0, false, false},                  // band
 };
 
 // --- UpdateView: change bits to messages --------------------------------------------------------
@@ -127,8 +136,12 @@ struct MessageValue {
     RadioField field;
     uint32_t constant;
 };
-constexpr MessageValue Value(uint32_t constant) { return {false, RadioField::Band, constant}; }
-constexpr MessageValue Value(RadioField field) { return {true, field, 0}; }
+constexpr MessageValue Value(uint32_t constant) {
+    return {false, RadioField::Band, constant};
+}
+constexpr MessageValue Value(RadioField field) {
+    return {true, field, 0};
+}
 
 struct ChangeMessage {
     uint32_t bit;
@@ -142,14 +155,16 @@ struct ChangeMessage {
 // In the order the layout hears of them.
 constexpr ChangeMessage kChangeMessages[] = {
     {kRadioChangeRadioType, ChangeRule::Always, kRadioMsgRdsOn, Value(RadioField::RdsOn), Value(0), false},
-    {kRadioChangeRdsStatus, ChangeRule::RdsStatus, kRadioMsgIndicator, Value(kIndicatorRdsStatus), Value(0), false},
-    {kRadioChangePtyBlinkEnd, ChangeRule::WhenRdsOn, kRadioMsgIndicator, Value(kIndicatorPtyBlinkEnd), Value(1),
+    {kRadioChangeRdsStatus, ChangeRule::RdsStatus, kRadioMsgIndicator, Value(kIndicatorRdsStatus), Value(0),
      false},
-    {kRadioChangeRadioText, ChangeRule::WhenRdsOn, kRadioMsgIndicator, Value(kIndicatorRadioText), Value(0), false},
+    {kRadioChangePtyBlinkEnd, ChangeRule::WhenRdsOn, kRadioMsgIndicator, Value(kIndicatorPtyBlinkEnd),
+     Value(1), false},
+    {kRadioChangeRadioText, ChangeRule::WhenRdsOn, kRadioMsgIndicator, Value(kIndicatorRadioText), Value(0),
+     false},
     {kRadioChangeBand, ChangeRule::Always, kRadioMsgBand, Value(RadioField::Band), Value(0), true},
     {kRadioChangeSignal, ChangeRule::Always, kRadioMsgSignal, Value(RadioField::Signal), Value(0), false},
-    {kRadioChangeLocal, ChangeRule::Always, kRadioMsgIndicator, Value(kIndicatorLocal), Value(RadioField::Local),
-     false},
+    {kRadioChangeLocal, ChangeRule::Always, kRadioMsgIndicator, Value(kIndicatorLocal),
+     Value(RadioField::Local), false},
     {kRadioChangeStereo, ChangeRule::Always, kRadioMsgIndicator, Value(kIndicatorStereo),
      Value(RadioField::Stereo), false},
     {kRadioChangePresetList, ChangeRule::Always, kRadioMsgPresetList, Value(0), Value(0), false},
@@ -165,16 +180,22 @@ struct IndicatorRow {
     RadioField value;
 };
 constexpr IndicatorRow kRdsStatusIndicators[] = {
-    {kIndicatorAfSetting, RadioField::AfSetting},   {kIndicatorTaState, RadioField::TaState},
-    {kIndicatorEonSetting, RadioField::EonSetting}, {kIndicatorRegSetting, RadioField::RegSetting},
-    {kIndicatorTp, RadioField::Tp},                 {kIndicatorAfBlink, RadioField::AfBlink},
+    {kIndicatorAfSetting, RadioField::AfSetting},
+    {kIndicatorTaState, RadioField::TaState},
+    {kIndicatorEonSetting, RadioField::EonSetting},
+    {kIndicatorRegSetting, RadioField::RegSetting},
+    {kIndicatorTp, RadioField::Tp},
+    {kIndicatorAfBlink, RadioField::AfBlink},
 };
 
-uint32_t Evaluate(const MessageValue& value, const RadioTunerState& tuner, const RadioTunerSettings& settings) {
+uint32_t Evaluate(const MessageValue& value, const RadioTunerState& tuner,
+                  const RadioTunerSettings& settings) {
     return value.isField ? RadioFieldValue(value.field, tuner, settings) : value.constant;
 }
 
-CProtocol* Protocol() { return pSystemData ? pSystemData->m_pProtocol : nullptr; }
+CProtocol* Protocol() {
+    return pSystemData ? pSystemData->m_pProtocol : nullptr;
+}
 
 }  // namespace
 
@@ -197,9 +218,13 @@ void RadioView::OpenView() {
     if (miniWin && miniWin->ShowsTunerAnnouncement()) miniWin->CloseLayer(kMiniWinAnnouncementLayer, 1);
 }
 
-void RadioView::CloseView() { CSystemData::WriteLog("RadioView::CloseView().\n"); }
+void RadioView::CloseView() {
+    CSystemData::WriteLog("RadioView::CloseView().\n");
+}
 
-void RadioView::ViewExit() { CSystemData::WriteLog("RadioView::ViewExit().\n"); }
+void RadioView::ViewExit() {
+    CSystemData::WriteLog("RadioView::ViewExit().\n");
+}
 
 void RadioView::UpdateView() {
     const RadioTunerSettings settings = ReadRadioSettings();
@@ -285,7 +310,8 @@ BOOL RadioView::RadioKeyProc(uint32_t index, uint32_t p1, uint32_t p2) {
             KeyReq(row.code, p1 - 1);
             if (row.command == Command::Store) {
                 // A preset number beyond a byte must not wrap onto a real preset: the store refuses it.
-                if (CRadioData* radio = TunerData()) radio->SaveRDSPSInfo(static_cast<uint8_t>(std::min(p1 - 1, 255u)));
+                if (CRadioData* radio = TunerData())
+                    radio->SaveRDSPSInfo(static_cast<uint8_t>(std::min(p1 - 1, 255u)));
             }
             break;
         case Command::Frequency:
@@ -387,15 +413,33 @@ void RadioView::PollData() {
 
 // --- queries ----------------------------------------------------------------------------------
 
-uint8_t RadioView::GetCurrBand() { return ReadRadioTuner().band; }
-uint32_t RadioView::GetCurrFreq() { return ReadRadioTuner().FreqKHz(); }
-uint8_t RadioView::GetPresetNo() { return ReadRadioTuner().preset; }
-BOOL RadioView::IsAFOn() { return static_cast<BOOL>(ReadRadioField(RadioField::AfSetting)); }
-BOOL RadioView::IsTAOn() { return static_cast<BOOL>(ReadRadioField(RadioField::TaSetting)); }
-BOOL RadioView::IsREGOn() { return static_cast<BOOL>(ReadRadioField(RadioField::RegSetting)); }
-BOOL RadioView::IsTPOn() { return static_cast<BOOL>(ReadRadioField(RadioField::Tp)); }
-BOOL RadioView::IsRDSOn() { return static_cast<BOOL>(ReadRadioField(RadioField::RdsSwitchOn)); }
-uint32_t RadioView::GetRdsIndicatorWord() { return ReadRadioField(RadioField::IndicatorWord); }
+uint8_t RadioView::GetCurrBand() {
+    return ReadRadioTuner().band;
+}
+uint32_t RadioView::GetCurrFreq() {
+    return ReadRadioTuner().FreqKHz();
+}
+uint8_t RadioView::GetPresetNo() {
+    return ReadRadioTuner().preset;
+}
+BOOL RadioView::IsAFOn() {
+    return static_cast<BOOL>(ReadRadioField(RadioField::AfSetting));
+}
+BOOL RadioView::IsTAOn() {
+    return static_cast<BOOL>(ReadRadioField(RadioField::TaSetting));
+}
+BOOL RadioView::IsREGOn() {
+    return static_cast<BOOL>(ReadRadioField(RadioField::RegSetting));
+}
+BOOL RadioView::IsTPOn() {
+    return static_cast<BOOL>(ReadRadioField(RadioField::Tp));
+}
+BOOL RadioView::IsRDSOn() {
+    return static_cast<BOOL>(ReadRadioField(RadioField::RdsSwitchOn));
+}
+uint32_t RadioView::GetRdsIndicatorWord() {
+    return ReadRadioField(RadioField::IndicatorWord);
+}
 
 const char16_t* RadioView::CurrentPsText() {
     CRadioData* radio = TunerData();
@@ -458,5 +502,6 @@ void RadioView::SendRdsStatus(const RadioTunerState& tuner, const RadioTunerSett
     for (const IndicatorRow& row : kRdsStatusIndicators) {
         Send(kRadioMsgIndicator, row.item, RadioFieldValue(row.value, tuner, settings));
     }
-    Send(kRadioMsgRdsIndicators, RadioFieldValue(RadioField::IndicatorWordUpdate, tuner, settings), tuner.band);
+    Send(kRadioMsgRdsIndicators, RadioFieldValue(RadioField::IndicatorWordUpdate, tuner, settings),
+         tuner.band);
 }

@@ -42,8 +42,12 @@ constexpr uint32_t kDebugAdjustFirst = 8;
 constexpr uint32_t kDebugItemLast = 11;
 
 // The tuner view of the UI manager (a plain view where a test put one in its place).
-RadioView* View() { return g_pUI ? dynamic_cast<RadioView*>(g_pUI->m_pRadioView) : nullptr; }
-CProtocol* Protocol() { return pSystemData ? pSystemData->m_pProtocol : nullptr; }
+RadioView* View() {
+    return g_pUI ? dynamic_cast<RadioView*>(g_pUI->m_pRadioView) : nullptr;
+}
+CProtocol* Protocol() {
+    return pSystemData ? pSystemData->m_pProtocol : nullptr;
+}
 
 // The methods that answer one value of the tuner or its settings.
 template <RadioField kField>
@@ -96,7 +100,8 @@ BOOL GetPSList(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
     RadioView* view = View();
     if (!view) return 0;
-    return ScriptAnswerText(result, view->PresetNameText(ScriptValueToUInt(argv[0]), ScriptValueToUInt(argv[1])));
+    return ScriptAnswerText(result,
+                            view->PresetNameText(ScriptValueToUInt(argv[0]), ScriptValueToUInt(argv[1])));
 }
 
 BOOL GetRadioRdsRT(uint32_t argc, const ScriptValue*, ScriptValue* result) {
@@ -134,8 +139,8 @@ BOOL SetRadioSetting(uint8_t SYSTEM_SETTINGS::*field, int32_t value, int32_t min
 
 BOOL SetTAVol(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
-    return SetRadioSetting(&SYSTEM_SETTINGS::byTaVolume, ScriptValueToInt(argv[0]), kTaVolumeMin, kTaVolumeMax,
-                           result);
+    return SetRadioSetting(&SYSTEM_SETTINGS::byTaVolume, ScriptValueToInt(argv[0]), kTaVolumeMin,
+                           kTaVolumeMax, result);
 }
 
 BOOL SetAFLevel(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {

@@ -77,7 +77,8 @@ protected:
     // RDS on or off, as the status report sets both the switch bit and the radio type.
     void SetRds(bool on) {
         Radio().m_byRadioType = on ? 1 : 0;
-        Radio().m_byRdsSwitch = on ? (Radio().m_byRdsSwitch | kRdsSwitchRdsOn) : (Radio().m_byRdsSwitch & ~kRdsSwitchRdsOn);
+        Radio().m_byRdsSwitch =
+            on ? (Radio().m_byRdsSwitch | kRdsSwitchRdsOn) : (Radio().m_byRdsSwitch & ~kRdsSwitchRdsOn);
     }
     void SetPs(const std::u16string& ps) {
         std::fill(std::begin(Radio().m_szPS), std::end(Radio().m_szPS), u'\0');
@@ -93,7 +94,7 @@ protected:
             // Byte 0 the command, byte 1 the bytes to send, then 5A A5 LEN CMD DATA.
             const uint8_t len = slot[kTxSlotFrame + 2];
             requests.push_back({slot[kTxSlotCmd], std::vector<uint8_t>(slot + kTxSlotFrame + 4,
-                                                                        slot + kTxSlotFrame + 4 + (len - 2))});
+                                                                       slot + kTxSlotFrame + 4 + (len - 2))});
         }
         return requests;
     }
@@ -102,8 +103,8 @@ protected:
         for (const McuRequest& r : TakeRequests()) {
             EXPECT_EQ(r.cmd, 12) << "a request that is not a key request";
             if (r.cmd != 12 || r.data.size() != 5) continue;
-            keys.push_back({r.data[0], uint32_t(r.data[1]) | uint32_t(r.data[2]) << 8 | uint32_t(r.data[3]) << 16 |
-                                           uint32_t(r.data[4]) << 24});
+            keys.push_back({r.data[0], uint32_t(r.data[1]) | uint32_t(r.data[2]) << 8 |
+                                           uint32_t(r.data[3]) << 16 | uint32_t(r.data[4]) << 24});
         }
         return keys;
     }

@@ -70,7 +70,9 @@ protected:
     uint8_t m_beepGate = 0;
 };
 
-std::vector<uint8_t> KeyFrame(uint8_t code, uint8_t value) { return {0x5A, 0xA5, 0x07, 0x0C, code, value, 0, 0, 0}; }
+std::vector<uint8_t> KeyFrame(uint8_t code, uint8_t value) {
+    return {0x5A, 0xA5, 0x07, 0x0C, code, value, 0, 0, 0};
+}
 
 TEST_F(RadioViewHostTest, MessagesReachTheRegisteredElements) {
     ReportStatus(3, 999);

@@ -18,7 +18,9 @@ constexpr uint32_t Word(uint32_t ta, uint32_t tp, uint32_t af, uint32_t reg) {
     return ta | tp << 8 | af << 16 | reg << 24;
 }
 
-ScriptValue Int(int32_t v) { return ScriptValue::Integer(v); }
+ScriptValue Int(int32_t v) {
+    return ScriptValue::Integer(v);
+}
 
 struct AnswerCase {
     const char16_t* method;
@@ -50,7 +52,8 @@ protected:
     // The method's answer, or nothing when the handler failed.
     std::optional<ScriptValue> Call(const char16_t* name, std::vector<ScriptValue> args = {}) {
         ScriptValue result{0, 0};
-        if (!m_object->Invoke(name, static_cast<uint32_t>(args.size()), args.data(), &result)) return std::nullopt;
+        if (!m_object->Invoke(name, static_cast<uint32_t>(args.size()), args.data(), &result))
+            return std::nullopt;
         return result;
     }
     std::optional<int32_t> CallInt(const char16_t* name, std::vector<ScriptValue> args = {}) {
@@ -68,7 +71,8 @@ protected:
     // Integer answers of a table of calls.
     void ExpectAnswers(const std::vector<AnswerCase>& cases) {
         for (const AnswerCase& c : cases) {
-            SCOPED_TRACE(platform::os::ToUtf8(c.method) + " with " + std::to_string(c.args.size()) + " arguments");
+            SCOPED_TRACE(platform::os::ToUtf8(c.method) + " with " + std::to_string(c.args.size()) +
+                         " arguments");
             EXPECT_EQ(CallInt(c.method, c.args), c.answer);
         }
     }
@@ -153,18 +157,12 @@ TEST_F(RadioViewScriptTest, AnswersOfAQuietTuner) {
     Radio().m_byRdsStatus = kRdsStatusAf;  // neither
     Settings().byRadioArea = 9;            // no such area
     const std::vector<AnswerCase> cases = {
-        {u"GetCurrentFreq", {}, 999},
-        {u"GetRadioState", {}, 0},
-        {u"GetCurrentPTYType", {}, 0},
-        {u"GetRadioType", {}, 0},
-        {u"GetRadioChangeSourceFlag", {}, 1},
-        {u"GetRadioRDSState", {Int(0)}, 0},
-        {u"GetRadioRDSState", {Int(1)}, 0},
-        {u"GetRadioArea", {}, 0},
-        {u"GetRadioLocation", {}, 1},
-        {u"GetCurrentAreaFMMax", {}, 0},
-        {u"GetCurrentAreaAMMin", {}, 0},
-        {u"GetRadioStationStep", {Int(3)}, -1},
+        {u"GetCurrentFreq", {}, 999},          {u"GetRadioState", {}, 0},
+        {u"GetCurrentPTYType", {}, 0},         {u"GetRadioType", {}, 0},
+        {u"GetRadioChangeSourceFlag", {}, 1},  {u"GetRadioRDSState", {Int(0)}, 0},
+        {u"GetRadioRDSState", {Int(1)}, 0},    {u"GetRadioArea", {}, 0},
+        {u"GetRadioLocation", {}, 1},          {u"GetCurrentAreaFMMax", {}, 0},
+        {u"GetCurrentAreaAMMin", {}, 0},       {u"GetRadioStationStep", {Int(3)}, -1},
         {u"GetRdsIndicatorInfoStatus", {}, 0},
     };
     ExpectAnswers(cases);
@@ -185,11 +183,16 @@ struct AreaCase {
 
 TEST_F(RadioViewScriptTest, AreaLimitsForTheCurrentBand) {
     const AreaCase cases[] = {
-        {0, 0, 87500, 107900, 530, 1710, 1},   {0, 3, 87500, 107900, 530, 1710, 1},
-        {2, 1, 76000, 90000, 522, 1629, 1},    {3, 4, 87500, 108000, 522, 1620, 2},
-        {4, 3, 87500, 108000, 522, 1620, 2},   {4, 4, 87500, 108000, 144, 288, 2},
-        {4, 0, 87500, 108000, 0, 0, 2},        {5, 1, 87500, 108000, 522, 1620, 2},
-        {5, 2, 65000, 74000, 522, 1620, 2},    {5, 3, 0, 0, 522, 1620, 2},
+        {0, 0, 87500, 107900, 530, 1710, 1},
+        {0, 3, 87500, 107900, 530, 1710, 1},
+        {2, 1, 76000, 90000, 522, 1629, 1},
+        {3, 4, 87500, 108000, 522, 1620, 2},
+        {4, 3, 87500, 108000, 522, 1620, 2},
+        {4, 4, 87500, 108000, 144, 288, 2},
+        {4, 0, 87500, 108000, 0, 0, 2},
+        {5, 1, 87500, 108000, 522, 1620, 2},
+        {5, 2, 65000, 74000, 522, 1620, 2},
+        {5, 3, 0, 0, 522, 1620, 2},
         {1, 7, 0, 0, 0, 0, 1},
     };
     for (const AreaCase& c : cases) {
@@ -211,7 +214,8 @@ TEST_F(RadioViewScriptTest, AreaLimitsForTheCurrentBand) {
 TEST_F(RadioViewScriptTest, AnswersThatTakeAnArgument) {
     Settings().byRadioArea = 5;
     for (uint8_t band = 0; band < kRadioBandCount; ++band) {
-        for (uint8_t slot = 0; slot < kRadioFreqSlots; ++slot) Radio().m_awFreqList[band][slot] = 1000 * band + slot;
+        for (uint8_t slot = 0; slot < kRadioFreqSlots; ++slot)
+            Radio().m_awFreqList[band][slot] = 1000 * band + slot;
     }
     Radio().m_awFreqList[0][3] = 9170;
     Radio().m_awFreqList[4][3] = 198;
@@ -299,19 +303,18 @@ struct SettingCase {
 
 TEST_F(RadioViewScriptTest, TaVolumeAndAfLevelAreCheckedWhole) {
     const SettingCase cases[] = {
-        {u"SetTAVol", 25, 1},  {u"SetTAVol", 10, 1},  {u"SetTAVol", 40, 1},  {u"SetTAVol", 9, 0},
-        {u"SetTAVol", 41, 0},  {u"SetTAVol", 266, 0},  // not 10
-        {u"SetTAVol", -246, 0},
-        {u"SetAFLevel", 0, 1}, {u"SetAFLevel", 7, 1}, {u"SetAFLevel", 255, 1}, {u"SetAFLevel", 256, 0},
-        {u"SetAFLevel", -1, 0},
+        {u"SetTAVol", 25, 1},    {u"SetTAVol", 10, 1},    {u"SetTAVol", 40, 1},
+        {u"SetTAVol", 9, 0},     {u"SetTAVol", 41, 0},    {u"SetTAVol", 266, 0},  // not 10
+        {u"SetTAVol", -246, 0},  {u"SetAFLevel", 0, 1},   {u"SetAFLevel", 7, 1},
+        {u"SetAFLevel", 255, 1}, {u"SetAFLevel", 256, 0}, {u"SetAFLevel", -1, 0},
     };
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(platform::os::ToUtf8(c.method) + " " + std::to_string(c.value));
         Settings().byTaVolume = 33;
         Settings().byAfLevel = 33;
         EXPECT_EQ(CallInt(c.method, {Int(c.value)}), c.answer);
-        const uint8_t stored = platform::os::StrCmp(c.method, u"SetTAVol") == 0 ? Settings().byTaVolume
-                                                                                : Settings().byAfLevel;
+        const uint8_t stored =
+            platform::os::StrCmp(c.method, u"SetTAVol") == 0 ? Settings().byTaVolume : Settings().byAfLevel;
         const std::vector<McuRequest> sent = TakeRequests();
         if (c.answer == 1) {
             EXPECT_EQ(stored, c.value);

@@ -59,28 +59,51 @@ TEST_F(RadioViewUpdateTest, EachChangeBitBecomesItsMessage) {
         {"tuner status: local, stereo, seek state",
          {.tunerStatus = kTunerStereo | kTunerSeekDown},
          kRadioChangeTunerStatus,
-         {{kRadioMsgIndicator, kIndicatorLocal, 0}, {kRadioMsgIndicator, kIndicatorStereo, 1}, {kRadioMsgSeekState, 2, 0}},
+         {{kRadioMsgIndicator, kIndicatorLocal, 0},
+          {kRadioMsgIndicator, kIndicatorStereo, 1},
+          {kRadioMsgSeekState, 2, 0}},
          0},
-        {"local on, auto store", {.tunerStatus = kTunerLocal | kTunerAutoStore}, kRadioChangeTunerStatus,
-         {{kRadioMsgIndicator, kIndicatorLocal, 1}, {kRadioMsgIndicator, kIndicatorStereo, 0}, {kRadioMsgSeekState, 4, 0}},
+        {"local on, auto store",
+         {.tunerStatus = kTunerLocal | kTunerAutoStore},
+         kRadioChangeTunerStatus,
+         {{kRadioMsgIndicator, kIndicatorLocal, 1},
+          {kRadioMsgIndicator, kIndicatorStereo, 0},
+          {kRadioMsgSeekState, 4, 0}},
          0},
         {"FM frequency in kHz", {.band = 1, .word = 9170}, kRadioChangeFreq, {{kRadioMsgFreq, 91700, 0}}, 1},
         {"AM frequency in kHz", {.band = 4, .word = 612}, kRadioChangeFreq, {{kRadioMsgFreq, 612, 0}}, 1},
-        {"no such band: no frequency", {.band = 7, .word = 0}, kRadioChangeBand | kRadioChangeFreq,
-         {{kRadioMsgBand, 7, 0}, {kRadioMsgFreq, 0, 0}}, 2},
+        {"no such band: no frequency",
+         {.band = 7, .word = 0},
+         kRadioChangeBand | kRadioChangeFreq,
+         {{kRadioMsgBand, 7, 0}, {kRadioMsgFreq, 0, 0}},
+         2},
         {"preset", {.preset = 4}, kRadioChangePreset, {{kRadioMsgPreset, 4, 0}}, 1},
         {"preset list", {}, kRadioChangePresetList, {{kRadioMsgPresetList, 0, 0}}, 0},
         {"RDS switched on", {.rds = true}, kRadioChangeRadioType, {{kRadioMsgRdsOn, 1, 0}}, 0},
         {"RDS switched off", {.rds = false}, kRadioChangeRadioType, {{kRadioMsgRdsOn, 0, 0}}, 0},
-        {"PTY blink ended, RDS on", {.rds = true}, kRadioChangePtyBlinkEnd,
-         {{kRadioMsgIndicator, kIndicatorPtyBlinkEnd, 1}}, 0},
+        {"PTY blink ended, RDS on",
+         {.rds = true},
+         kRadioChangePtyBlinkEnd,
+         {{kRadioMsgIndicator, kIndicatorPtyBlinkEnd, 1}},
+         0},
         {"PTY blink ended, RDS off: nothing", {.rds = false}, kRadioChangePtyBlinkEnd, {}, 0},
-        {"radio text, RDS on", {.rds = true}, kRadioChangeRadioText, {{kRadioMsgIndicator, kIndicatorRadioText, 0}}, 0},
+        {"radio text, RDS on",
+         {.rds = true},
+         kRadioChangeRadioText,
+         {{kRadioMsgIndicator, kIndicatorRadioText, 0}},
+         0},
         {"radio text, RDS off: nothing", {.rds = false}, kRadioChangeRadioText, {}, 0},
         {"debug values", {}, kRadioChangeDebug, {{kRadioMsgDebug, 0, 0}}, 0},
-        {"RDS status, RDS off", {.rds = false}, kRadioChangeRdsStatus, {{kRadioMsgIndicator, kIndicatorRdsStatus, 0}}, 0},
+        {"RDS status, RDS off",
+         {.rds = false},
+         kRadioChangeRdsStatus,
+         {{kRadioMsgIndicator, kIndicatorRdsStatus, 0}},
+         0},
         {"RDS status, RDS on: the indicators and the word",
-         {.band = 2, .rdsStatus = kRdsStatusTaInfo | kRdsStatusTp, .rdsSwitch = kRdsSwitchAfBlink, .rds = true,
+         {.band = 2,
+          .rdsStatus = kRdsStatusTaInfo | kRdsStatusTp,
+          .rdsSwitch = kRdsSwitchAfBlink,
+          .rds = true,
           .rdsOptions = allOptions},
          kRadioChangeRdsStatus,
          {{kRadioMsgIndicator, kIndicatorRdsStatus, 0},
@@ -127,7 +150,8 @@ TEST_F(RadioViewUpdateTest, EachChangeBitBecomesItsMessage) {
         View().UpdateView();
         EXPECT_EQ(m_host.messages, c.messages);
         EXPECT_EQ(m_host.refreshes, c.refreshes);
-        EXPECT_EQ(Radio().m_dwChangeMask, c.bits & kRadioChangeTrafficInfo) << "every bit of the update is cleared";
+        EXPECT_EQ(Radio().m_dwChangeMask, c.bits & kRadioChangeTrafficInfo)
+            << "every bit of the update is cleared";
         EXPECT_EQ(m_host.rdsIconsChanged, (c.bits & kRadioChangeRdsStatus) != 0 ? 1 : 0);
     }
 }
@@ -137,11 +161,26 @@ TEST_F(RadioViewUpdateTest, AllBitsAtOnceComeInTheirOrder) {
     Raise(0x3FFF);
     View().UpdateView();
     const std::vector<uint32_t> order = {
-        kRadioMsgRdsOn,     kRadioMsgIndicator,     kRadioMsgIndicator, kRadioMsgIndicator,  kRadioMsgIndicator,
-        kRadioMsgIndicator, kRadioMsgIndicator,     kRadioMsgIndicator, kRadioMsgRdsIndicators,
-        kRadioMsgIndicator /* PTY blink */,         kRadioMsgIndicator /* radio text */,
-        kRadioMsgBand,      kRadioMsgSignal,        kRadioMsgIndicator /* local */, kRadioMsgIndicator /* stereo */,
-        kRadioMsgPresetList, kRadioMsgPreset,       kRadioMsgSeekState, kRadioMsgFreq,       kRadioMsgDebug,
+        kRadioMsgRdsOn,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgIndicator,
+        kRadioMsgRdsIndicators,
+        kRadioMsgIndicator /* PTY blink */,
+        kRadioMsgIndicator /* radio text */,
+        kRadioMsgBand,
+        kRadioMsgSignal,
+        kRadioMsgIndicator /* local */,
+        kRadioMsgIndicator /* stereo */,
+        kRadioMsgPresetList,
+        kRadioMsgPreset,
+        kRadioMsgSeekState,
+        kRadioMsgFreq,
+        kRadioMsgDebug,
     };
     std::vector<uint32_t> ids;
     for (const SentMessage& m : m_host.messages) ids.push_back(m.id);
@@ -201,7 +240,9 @@ TEST_F(RadioViewUpdateTest, AwayFromTheTunerAnAnnouncementGoesToTheMiniWindow) {
     const AnnouncementCase cases[] = {
         {"traffic announcement", kRdsStatusTaInfo, 0, {MiniWinCall::Show, kMiniWinKindAnnouncement, 0, 0, 0}},
         {"EON announcement", 0, kRdsInfoEon, {MiniWinCall::Show, kMiniWinKindAnnouncement, 0, 0, 0}},
-        {"traffic before alarm", kRdsStatusTaInfo | kRdsStatusEws, 0,
+        {"traffic before alarm",
+         kRdsStatusTaInfo | kRdsStatusEws,
+         0,
          {MiniWinCall::Show, kMiniWinKindAnnouncement, 0, 0, 0}},
         {"alarm", kRdsStatusEws, 0, {MiniWinCall::Show, kMiniWinKindAnnouncement, 0, 1, 0}},
         {"over", 0, 0, {MiniWinCall::CloseLayer, kMiniWinAnnouncementLayer, 1, 0, 0}},
@@ -232,7 +273,8 @@ TEST_F(RadioViewUpdateTest, OnTheTunerSourceAnAnnouncementRefreshesTheFrequency)
     View().PollData();
     EXPECT_EQ(m_host.messages, (std::vector<SentMessage>{{kRadioMsgFreq, 88100, 0}}));
     EXPECT_TRUE(miniWin.calls.empty());
-    EXPECT_EQ(Radio().m_dwChangeMask, kRadioChangeRdsStatus) << "the RDS status is the update's on the source";
+    EXPECT_EQ(Radio().m_dwChangeMask, kRadioChangeRdsStatus)
+        << "the RDS status is the update's on the source";
 }
 
 TEST_F(RadioViewUpdateTest, WithoutAMiniWindowTheAnnouncementIsDropped) {
@@ -247,7 +289,8 @@ TEST_F(RadioViewUpdateTest, WithoutAMiniWindowTheAnnouncementIsDropped) {
 TEST_F(RadioViewUpdateTest, AwayFromTheTunerThePollReportsTheRdsIndicators) {
     m_host.defaultView = 2;
     // The TA setting is off but an announcement runs: the layout's word shows it (2).
-    Prepare({.band = 1, .rdsStatus = kRdsStatusTaInfo | kRdsStatusTp, .rds = true, .rdsOptions = kRdsOptionReg});
+    Prepare(
+        {.band = 1, .rdsStatus = kRdsStatusTaInfo | kRdsStatusTp, .rds = true, .rdsOptions = kRdsOptionReg});
     Raise(kRadioChangeRdsStatus);
     View().PollData();
     EXPECT_EQ(m_host.messages, (std::vector<SentMessage>{{kRadioMsgRdsIndicators, Word(2, 1, 0, 1), 1}}));
@@ -269,7 +312,11 @@ TEST_F(RadioViewUpdateTest, OpeningTheViewClosesTheAnnouncementLayerItShows) {
 }
 
 TEST_F(RadioViewUpdateTest, QueriesOfTheMiniWindowAndTheOverlay) {
-    Prepare({.band = 3, .word = 1206, .preset = 5, .rdsStatus = kRdsStatusTp, .rds = true,
+    Prepare({.band = 3,
+             .word = 1206,
+             .preset = 5,
+             .rdsStatus = kRdsStatusTp,
+             .rds = true,
              .rdsOptions = kRdsOptionAf | kRdsOptionReg});
     EXPECT_EQ(View().GetCurrBand(), 3);
     EXPECT_EQ(View().GetCurrFreq(), 1206u);
