@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 
+#include "app/home_view.h"
 #include "app/sorted_array.h"
 #include "app/view_base.h"
 #include "protocol/protocol.h"
@@ -61,9 +62,14 @@ UI::ViewField UI::xViewField(ViewKind kind) {
 }
 
 std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind kind) {
+    if (kind == ViewKind::Home) return std::unique_ptr<ViewBase>(new (std::nothrow) HomeView);
     if (kind == ViewKind::Tuner) return std::unique_ptr<ViewBase>(new (std::nothrow) RadioView);
     // The other views have no class of their own yet: each is the base with all its defaults.
     return std::unique_ptr<ViewBase>(new (std::nothrow) ViewBase);
+}
+
+HomeView* UI::HomeObject() const {
+    return dynamic_cast<HomeView*>(m_pHomeView);
 }
 
 UI::UI() : UI(ViewFactory(&UI::MakeProgramView)) {}
