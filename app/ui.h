@@ -133,6 +133,13 @@ public:
     // The 50 ms data poll.
     void PollViewData();
 
+    // --- mini-window refresh flags ---
+
+    // The flag of MiniWinKind 1 to 17, under m_csLock: views set it when their data changed, the mini
+    // window reads and clears it. Other kinds are ignored (and read as 0).
+    void SetMiniWinRefresh(uint32_t kind, uint32_t on);
+    uint32_t GetMiniWinRefresh(uint32_t kind);
+
     // --- layout messages ---
 
     // Hands {id, a, b, c} to the element registered for id: the engine's answer, 0 without element or
