@@ -121,6 +121,14 @@ TEST_F(RadioViewHostTest, TheCurrentSourceDecidesWhatThePollReports) {
     EXPECT_THAT(Take(), ElementsAre("msg @rds 10509 0 0 0"));
 }
 
+TEST_F(RadioViewHostTest, TheManagersFiftyMillisecondPollRunsTheTunerPoll) {
+    Ui().OpenUIView(2);  // away from the tuner source
+    Take();
+    Raise(kRadioChangeRdsStatus);
+    Ui().PollViewData();
+    EXPECT_THAT(Take(), ElementsAre("msg @rds 10509 0 0 0"));
+}
+
 TEST_F(RadioViewHostTest, TheLayoutDrivesTheTunerThroughItsScriptObject) {
     ReportStatus(0, 8810);
     Tuner()->UpdateView();
