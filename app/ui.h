@@ -61,8 +61,8 @@ inline constexpr uint8_t kViewTuner = 5;
 inline constexpr uint8_t kViewSetup = 71;
 inline constexpr uint8_t kViewEQ = 72;
 inline constexpr uint8_t kViewUpgrade = 74;
-inline constexpr uint8_t kViewSourceMenu = 97;       // key 132's screen; the layout's own
-inline constexpr uint8_t kFirstFrontProgram = 128;   // DefaultView of a front-panel program
+inline constexpr uint8_t kViewSourceMenu = 97;      // key 132's screen; the layout's own
+inline constexpr uint8_t kFirstFrontProgram = 128;  // DefaultView of a front-panel program
 
 // The views the manager creates, in the order it creates them (the video window comes first).
 enum class ViewKind : uint8_t {
@@ -204,6 +204,8 @@ public:
     // ends the walk); tells the layout (10510) and asks the MCU for it.
     void RequestNextRearSource(const std::function<uint8_t(uint8_t)>& next,
                                const std::function<bool(uint8_t)>& available);
+    // Key 69 on a short release: RequestNextRearSource through the home view's rear list.
+    void RearSourceKeyProc(KeyState state);
     // The walk of RequestNextRearSource; it visits at most 256 ids and ends at rear off.
     static uint8_t NextRearSource(uint8_t from, const std::function<uint8_t(uint8_t)>& next,
                                   const std::function<bool(uint8_t)>& available);

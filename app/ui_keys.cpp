@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/home_view.h"
 #include "app/key_globals.h"
 #include "app/ui.h"
 #include "app/ui_status.h"
@@ -149,9 +150,8 @@ void AreaKey(UI& ui, KeyCode key, KeyState state) {
     }
 }
 
-void RearSourceKey(UI&, KeyCode, KeyState state) {
-    if (!IsShortRelease(state)) return;
-    // [pending HomeView] ui.RequestNextRearSource(home->GetNextRearSource, home->IsProgramAvailable(id, 1));
+void RearSourceKey(UI& ui, KeyCode, KeyState state) {
+    ui.RearSourceKeyProc(state);
 }
 
 void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
@@ -253,6 +253,12 @@ void UI::RequestNextRearSource(const std::function<uint8_t(uint8_t)>& next,
     const uint8_t id = NextRearSource(rear, next, available);
     ViewSendMessage(kMsgRearSource, id == kRearOff ? kRearOffMessage : id, 0, 0);
     protocol->TxMcuSourceReq(front, id);
+}
+
+void UI::RearSourceKeyProc(KeyState state) {
+    if (!IsShortRelease(state) || !HomeObject()) return;
+    RequestNextRearSource(&HomeView::GetNextRearSource,
+                          [](uint8_t id) { return HomeView::IsProgramAvailable(id, 1) != 0; });
 }
 
 void UI::TxBeep(uint8_t kind) {

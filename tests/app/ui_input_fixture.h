@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/home_view.h"
 #include "app/key_globals.h"
 #include "app/ui.h"
 #include "app/view_base.h"
@@ -103,6 +104,7 @@ protected:
         ASSERT_TRUE(engine.Initialize(platform::os::FromUtf8(m_dir + "/sample.dui").c_str(), m_window));
 
         m_ui = std::make_unique<UI>([this](ViewKind kind) -> std::unique_ptr<ViewBase> {
+            if (kind == ViewKind::Home && m_realHome) return std::make_unique<HomeView>();
             auto view = std::make_unique<FakeView>(kind);
             m_views[kind] = view.get();
             return view;
@@ -211,4 +213,5 @@ protected:
     platform::win::WindowHandle m_window = nullptr;
     std::unique_ptr<UI> m_ui;
     std::map<ViewKind, FakeView*> m_views;
+    bool m_realHome = false;  // the home slot holds the real HomeView (set before SetUp)
 };

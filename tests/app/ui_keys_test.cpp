@@ -338,4 +338,36 @@ TEST_F(UiKeysTest, RearSourceRequestTellsTheLayoutAndTheMcu) {
     EXPECT_EQ(Requests(), (std::vector<McuRequest>{{6, {5, 3}}, {6, {5, 0}}}));
 }
 
+class UiKeysHomeTest : public UiKeysTest {
+protected:
+    void SetUp() override {
+        m_realHome = true;
+        UiKeysTest::SetUp();
+    }
+};
+
+TEST_F(UiKeysHomeTest, Key69TakesTheNextAvailableRearSourceOfTheHomeList) {
+    S().byFrontSource = 5;
+    for (uint8_t rear : {0, 1, 4, 12, 130}) {
+        SCOPED_TRACE(testing::Message() << "rear " << int(rear));
+        S().byRearSource = rear;
+        Forget();
+        Ui().KeyProc(69, kKeyPress);
+        Ui().KeyProc(69, kKeyRelease);
+        const std::vector<McuRequest> requests = Requests();
+        ASSERT_EQ(requests.size(), 1u) << "one request, on the release only";
+        ASSERT_EQ(requests[0].cmd, 6);
+        ASSERT_EQ(requests[0].data.size(), 2u);
+        EXPECT_EQ(requests[0].data[0], 5) << "the front source stays";
+        const uint8_t id = requests[0].data[1];
+        EXPECT_TRUE(id == 0 || HomeView::IsProgramAvailable(id, 1)) << int(id);
+        EXPECT_EQ(KeyMessages(), (std::vector<Msg>{{10510, id == 0 ? 68u : id, 0, 0}}));
+    }
+    // After a hold the release does nothing.
+    Forget();
+    g_KeyRepeatCount = 2;
+    Ui().KeyProc(69, kKeyRelease);
+    EXPECT_TRUE(Requests().empty());
+}
+
 }  // namespace
