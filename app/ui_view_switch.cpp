@@ -234,7 +234,7 @@ void UI::OpenUIView(uint8_t id) {
     if (CurrentViewObj) {
         g_bBeepGate = 1;
         xChangeMpuStatus(kMpuKeyPadMenu | kMpuAntiTheft, 0);
-        // clock: SendClockMessage(1)
+        SendClockMessage(1);
         CurrentViewObj->OpenView();
     }
     xReportDeviceState();

@@ -341,6 +341,25 @@ TEST_F(UIViewSwitchTest, VolumeMessageCarriesMuteAndTheVolumeOfTheActiveChannel)
     }
 }
 
+TEST_F(UIViewSwitchTest, AScreenWithAViewGetsTheClockBeforeItOpens) {
+    Bind(kMsgClock, "clock");
+    Settings().wYear = 2026;
+    Settings().byMonth = 12;
+    Settings().byDay = 19;
+    Settings().byHour = 8;
+    Settings().byMinute = 5;
+    for (int round = 0; round < 2; ++round) {  // forced: the same time is sent again
+        Ui().OpenUIView(70);
+        const Lines journal = Take();
+        const auto clock = std::find(journal.begin(), journal.end(),
+                                     "msg @clock 10500 " + std::to_string(19 | 12 << 8 | 2026u << 16) + " " +
+                                         std::to_string(5 | 8 << 8) + " 0");
+        ASSERT_NE(clock, journal.end()) << round;
+        const auto opened = std::find(journal.begin(), journal.end(), "home OpenView");
+        EXPECT_LT(clock - journal.begin(), opened - journal.begin()) << round;
+    }
+}
+
 TEST_F(UIViewSwitchTest, StatusBitsOfTheSwitch) {
     struct Case {
         uint8_t id;
