@@ -1,15 +1,108 @@
-// TK58: the head unit's front end. Until the start-up sequence is built, the program loads the
-// protocol library (which attaches at load), checks its command line and exits cleanly.
-#include <cstdio>
+// TK58: the head unit's front end. main checks the command line strictly (the platform layers have
+// already applied it when they were loaded) and runs WinMain, the program's entry.
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "platform/board/board.h"
 #include "platform/os/command_line.h"
+#include "platform/os/program_folder.h"
+#include "platform/win/font_resource.h"
+#include "platform/win/named_mutex.h"
+#include "platform/win/termination_signals.h"
+#include "platform/win/window.h"
 #include "protocol/system_data.h"
+
+namespace win = platform::win;
+
+namespace {
+
+constexpr char kFontFile[] = "arial-uni2.1.ttf";
+constexpr char16_t kRunOrderMutex[] = u"__GLYN__RUN__ORDER";
+constexpr char16_t kAlreadyRunning[] = u"System is already running !";
+constexpr char16_t kiPodInsertMessage[] = u"iPodInsertMessage";
+constexpr char16_t kBoardDevice[] = u"CBN1:";
+// The area and customer model whose units run without the input method editor.
+constexpr uint8_t kNoImeModule = 2;
+constexpr uint8_t kNoImeArea = 4;
+// DRIVE_FUN_STRUCT function word: the touch keys.
+constexpr uint16_t kDriveTouchKeys = 1u << 0;
+
+// The extra rules of the program's own command line: a device root that is an existing folder.
+std::string CheckCommandLine(const platform::os::CommandLine& cl) {
+    if (!cl.error.empty()) return cl.error;
+    if (cl.root.empty()) return "--root DIR is required";
+    struct stat st {};
+    if (stat(cl.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "--root '" + cl.root + "' is not a folder";
+    return {};
+}
+
+}  // namespace
+
+int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLine*/, int /*show*/) {
+    const std::string folder = platform::os::ProgramFolder();
+    if (folder.empty()) return 0;
+    if (!win::AddFontResource(folder + kFontFile)) return 0;
+
+    win::NamedMutex runOrder;
+    if (runOrder.Create(kRunOrderMutex) == win::NamedMutex::Result::AlreadyExists) {
+        win::MessageBox(nullptr, kAlreadyRunning, u"", win::MB_OK);
+        return 0;
+    }
+
+    RegisterMainWindowClass(instance, kMainWindowClass);
+    g_hMainWnd = win::CreateWindow(kMainWindowClass, kMainWindowClass, win::WS_VISIBLE);
+    if (!g_hMainWnd) return 0;
+    // Ctrl-C and SIGTERM close the main window, so they end the program the normal way.
+    win::InstallTerminationSignals();
+
+    if (pSystemData && pSystemData->m_byModule == kNoImeModule && pSystemData->m_byArea == kNoImeArea) {
+        // The input method editor is disabled for this thread here; this platform has none.
+    }
+
+    platform::board::DRIVE_FUN_STRUCT functions;
+    functions.SetMode(0);
+    functions.SetFunctions(kDriveTouchKeys);
+    platform::board::InitDiveInterface(&functions);
+    platform::board::InitTouchKey(g_hMainWnd, 0);
+
+    g_uiPodInsertMessage = win::RegisterWindowMessage(kiPodInsertMessage);
+
+    if (!ProgramInit(g_hMainWnd)) {
+        win::RemoveTerminationSignals();
+        return 0;
+    }
+
+    if (pSystemData && pSystemData->m_piPodData) {
+        // CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
+    }
+    if (pSystemData && pSystemData->m_pPndrData) {
+        // CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
+    }
+
+    g_hBoardDevice = 0;
+    g_hBoardDevice = platform::board::CreateFile(kBoardDevice);
+
+    win::Message msg;
+    while (win::GetMessage(&msg) > 0) {
+        win::TranslateMessage(&msg);
+        win::DispatchMessage(&msg);
+    }
+
+    ProgramExit();
+    win::RemoveTerminationSignals();
+    runOrder.Release();
+    return static_cast<int>(msg.wParam);
+}
 
 int main(int argc, char** argv) {
     const auto cl = platform::os::CommandLine::Parse(argc, argv, true);
-    if (!cl.error.empty()) {
-        std::fprintf(stderr, "TK58: %s\n%s\n", cl.error.c_str(), platform::os::CommandLine::Usage());
+    if (const std::string error = CheckCommandLine(cl); !error.empty()) {
+        std::fprintf(stderr, "TK58: %s\n%s\n", error.c_str(), platform::os::CommandLine::Usage());
         return 2;
     }
-    return GetSystemDataPointer() ? 0 : 1;
+    return WinMain(nullptr, nullptr, u"", win::SW_SHOW);
 }

@@ -8,7 +8,9 @@ SortedArray g_ScriptDataTable;
 
 namespace {
 
-void* DefaultRealloc(void* block, size_t bytes) { return std::realloc(block, bytes); }
+void* DefaultRealloc(void* block, size_t bytes) {
+    return std::realloc(block, bytes);
+}
 
 sorted_array_test::ReallocFunction g_realloc = DefaultRealloc;
 
@@ -77,7 +79,8 @@ uint32_t SortedArray::Find(const uint8_t* base, uint32_t count, uint32_t recordS
     return lo;
 }
 
-BOOL SortedArray::Insert(uint32_t recordSize, const void* record, RecordCompare compare, uint32_t granularity) {
+BOOL SortedArray::Insert(uint32_t recordSize, const void* record, RecordCompare compare,
+                         uint32_t granularity) {
     const uint32_t count = Count(recordSize);
     BOOL found = 0;
     const uint32_t index = Find(begin, count, recordSize, record, compare, &found);

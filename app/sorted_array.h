@@ -45,7 +45,9 @@ struct SortedArray {
     // Removes the record with key's key, moving the records behind it down by one. 0 when absent.
     BOOL Remove(uint32_t recordSize, const void* key, RecordCompare compare);
     // The record at index (below Count), for reading.
-    const uint8_t* At(uint32_t index, uint32_t recordSize) const { return begin + size_t{index} * recordSize; }
+    const uint8_t* At(uint32_t index, uint32_t recordSize) const {
+        return begin + size_t{index} * recordSize;
+    }
 };
 
 // The growth granularity and first buffer of both tables.

@@ -10,7 +10,7 @@
 
 UI* g_pUI = nullptr;
 uint8_t g_byIdleTicks = 0;
-uint8_t g_bBeepGate = 1;
+uint8_t g_bBeepGate = 0;  // closed until the first screen opens
 
 namespace {
 
@@ -45,17 +45,19 @@ static_assert(std::size(kViewFields) == kViewKindCount);
 
 // The order in which the views go at shutdown (the video window goes last).
 constexpr ViewKind kDestroyOrder[] = {
-    ViewKind::Light,   ViewKind::Wallpaper, ViewKind::iPod,    ViewKind::Pandora, ViewKind::Sxm,
-    ViewKind::Dab,     ViewKind::HdRadio,   ViewKind::TV,      ViewKind::Disc,    ViewKind::AV,
-    ViewKind::BT,      ViewKind::Media,     ViewKind::Navi,    ViewKind::Upgrade, ViewKind::Factory,
-    ViewKind::Swc,     ViewKind::Setup,     ViewKind::OsdLanguage, ViewKind::Tuner, ViewKind::Home,
-    ViewKind::EQ,      ViewKind::Lock,
+    ViewKind::Light, ViewKind::Wallpaper, ViewKind::iPod,        ViewKind::Pandora, ViewKind::Sxm,
+    ViewKind::Dab,   ViewKind::HdRadio,   ViewKind::TV,          ViewKind::Disc,    ViewKind::AV,
+    ViewKind::BT,    ViewKind::Media,     ViewKind::Navi,        ViewKind::Upgrade, ViewKind::Factory,
+    ViewKind::Swc,   ViewKind::Setup,     ViewKind::OsdLanguage, ViewKind::Tuner,   ViewKind::Home,
+    ViewKind::EQ,    ViewKind::Lock,
 };
 static_assert(std::size(kDestroyOrder) == kViewKindCount);
 
 }  // namespace
 
-UI::ViewField UI::xViewField(ViewKind kind) { return kViewFields[static_cast<unsigned>(kind)]; }
+UI::ViewField UI::xViewField(ViewKind kind) {
+    return kViewFields[static_cast<unsigned>(kind)];
+}
 
 std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind /*kind*/) {
     // No view has its own class yet: each is the base with all its defaults.

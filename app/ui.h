@@ -36,7 +36,7 @@ inline constexpr uint32_t kUIFlagHomeKey = 1u << 8;        // the Home key is be
 
 // UIViewId: the number of a screen, also the layout's screen id. A SourceId is the UIViewId of its
 // source's screen. The screens that the manager treats specially:
-inline constexpr uint8_t kViewAvIn1 = 12;          // also every id without a screen of its own
+inline constexpr uint8_t kViewAvIn1 = 12;  // also every id without a screen of its own
 inline constexpr uint8_t kViewTelephone = 15;
 inline constexpr uint8_t kViewCamera = 17;
 inline constexpr uint8_t kViewNavi = 18;
@@ -44,8 +44,8 @@ inline constexpr uint8_t kViewBTAudio = 24;
 inline constexpr uint8_t kViewHome = 70;
 inline constexpr uint8_t kViewVolumeOverlay = 77;
 inline constexpr uint8_t kViewMpu = 87;
-inline constexpr uint8_t kViewKeepObject = 88;     // the current object stays current
-inline constexpr uint8_t kViewRefused = 93;        // SetViewByID does not follow it
+inline constexpr uint8_t kViewKeepObject = 88;  // the current object stays current
+inline constexpr uint8_t kViewRefused = 93;     // SetViewByID does not follow it
 inline constexpr uint8_t kViewDisplayOff = 94;
 
 // The views the manager creates, in the order it creates them (the video window comes first).
@@ -227,16 +227,16 @@ public:
     ViewBase* m_pHdRadioView = nullptr;
 
     uint32_t m_dwFlags = 0;
-    uint32_t ShotCount = 0;        // number of the next screenshot file
-    uint8_t DefaultView = 0;       // the current source screen; 0 before the first source
-    uint8_t PrevDefaultView = 0;   // DefaultView as it was before the last OpenUIView
-    uint8_t ViewID = 0;            // the screen shown
-    uint8_t ReturnViewID = 0;      // where to go back after the camera or a full-screen view
-    uint8_t PhoneReturnView = 0;   // the source screen current when the telephone became the source
-    uint8_t AudioTakenView = 0;    // the source screen whose audio was last taken away
-    uint8_t DimmerMode = 255;      // dimmer mode last applied to the backlight
-    uint8_t ShortCutMode = 0;      // short-cut bar mode set by the layout
-    uint32_t TouchInVideo = 0;     // 1 after a pen-down while video is shown, until the pen-up
+    uint32_t ShotCount = 0;       // number of the next screenshot file
+    uint8_t DefaultView = 0;      // the current source screen; 0 before the first source
+    uint8_t PrevDefaultView = 0;  // DefaultView as it was before the last OpenUIView
+    uint8_t ViewID = 0;           // the screen shown
+    uint8_t ReturnViewID = 0;     // where to go back after the camera or a full-screen view
+    uint8_t PhoneReturnView = 0;  // the source screen current when the telephone became the source
+    uint8_t AudioTakenView = 0;   // the source screen whose audio was last taken away
+    uint8_t DimmerMode = 255;     // dimmer mode last applied to the backlight
+    uint8_t ShortCutMode = 0;     // short-cut bar mode set by the layout
+    uint32_t TouchInVideo = 0;    // 1 after a pen-down while video is shown, until the pen-up
     uint8_t KeyHeldState = 0;
     uint8_t HeldKey = 0;
     uint32_t KeyDownTick = 0;
@@ -265,12 +265,12 @@ private:
     // OpenUIView's steps.
     void xMapView(uint8_t id);
     void xChangeSource(uint8_t oldDefault);
+    void xEnterSource();
     void xSendSwitchMessages();
     void xReportDeviceState();
 };
 
-// The one UI manager; null until ProgramInit creates it. ProgramExit deletes it without clearing it,
-// so nothing may use it after ProgramExit.
+// The one UI manager; null until ProgramInit creates it and again once ProgramExit has deleted it.
 extern UI* g_pUI;
 
 // 100 ms ticks since the last user input, for the screen-off delay; every key or menu event clears it.

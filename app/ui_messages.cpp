@@ -27,7 +27,8 @@ bool FindRecord(const SortedArray& table, const Record& key, Record* out) {
 BOOL UI::ViewSendMessage(ViewMessageId id, uint32_t a, uint32_t b, uint32_t c) {
     if (!g_pUI) return 0;
     MsgElementRecord record{id, 0};
-    const uintptr_t element = FindRecord(g_MsgElementTable, MsgElementRecord{id, 0}, &record) ? record.element : 0;
+    const uintptr_t element =
+        FindRecord(g_MsgElementTable, MsgElementRecord{id, 0}, &record) ? record.element : 0;
     CSystemData::WriteLog("UI::ViewSendMessage( message = %d ).\n", static_cast<int>(id));
     if (!element) return 0;
     return UIESendElementMessage(reinterpret_cast<platform::uiengine::ElementHandle>(element), id, a, b, c);

@@ -10,7 +10,8 @@ namespace {
 // element removes the binding. 1, or 0 when the registration could not be stored.
 BOOL RegisteMsgElementMethod(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
-    return ScriptAnswer(result, UI::RegisteMsgElement(ScriptValueToUInt(argv[0]), ScriptValueToElement(argv[1])));
+    return ScriptAnswer(result,
+                        UI::RegisteMsgElement(ScriptValueToUInt(argv[0]), ScriptValueToElement(argv[1])));
 }
 
 // "SetSystemData" (key, value): 1, or 0 when the value could not be stored.
@@ -44,14 +45,14 @@ BOOL GetViewIDMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     return ScriptAnswer(result, g_pUI ? uint32_t{g_pUI->ViewID} : 0u);
 }
 
-// In registration order.
+// In registration order (the number is the method's place among the object's 22).
 constexpr ScriptMethodRegistrar kUIMethods[] = {
-    {{u"RegisteMsgElement", &RegisteMsgElementMethod}},
-    {{u"SetSystemData", &SetSystemDataMethod}},
-    {{u"GetSystemData", &GetSystemDataMethod}},
-    {{u"SetViewByID", &SetViewByIDMethod}},
-    {{u"GetDefaultUIView", &GetDefaultUIViewMethod}},
-    {{u"GetViewID", &GetViewIDMethod}},
+    {{u"RegisteMsgElement", &RegisteMsgElementMethod}},  // 1
+    {{u"SetSystemData", &SetSystemDataMethod}},          // 2
+    {{u"GetSystemData", &GetSystemDataMethod}},          // 3
+    {{u"SetViewByID", &SetViewByIDMethod}},              // 4
+    {{u"GetDefaultUIView", &GetDefaultUIViewMethod}},    // 8
+    {{u"GetViewID", &GetViewIDMethod}},                  // 9
 };
 
 }  // namespace

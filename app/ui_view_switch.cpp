@@ -80,14 +80,21 @@ struct MiniWinOfSource {
     uint8_t kind;
 };
 constexpr MiniWinOfSource kMiniWinKinds[] = {
-    {1, 5},  {2, 4},   {3, 2},   {4, 2},   {5, 1},   {6, 6},  {7, 11}, {8, 10}, {10, 10},
+    {1, 5},   {2, 4},   {3, 2},   {4, 2},  {5, 1},  {6, 6},   {7, 11}, {8, 10}, {10, 10},
     {11, 12}, {12, 12}, {13, 13}, {16, 3}, {21, 3}, {17, 14}, {20, 7}, {22, 8}, {24, 9},
 };
 
 // Layout windows of these screens are closed when they stop being shown; 1 to 68 and 70 keep theirs.
-bool ClosesWhenLeft(uint8_t id) { return id == 69 || (id >= 71 && id <= 127); }
+bool ClosesWhenLeft(uint8_t id) {
+    return id == 69 || (id >= 71 && id <= 127);
+}
 
-constexpr uint32_t Bit(uint32_t word, uint32_t mask) { return (word & mask) ? 1u : 0u; }
+// SYSTEM_SETTINGS::dwDeviceStatus: the camera input carries a picture.
+constexpr uint32_t kDevCameraPicture = 1u << 13;
+
+constexpr uint32_t Bit(uint32_t word, uint32_t mask) {
+    return (word & mask) ? 1u : 0u;
+}
 
 struct StatusWords {
     uint32_t sys = 0;
@@ -162,7 +169,7 @@ void UI::OpenUIView(uint8_t id) {
             language = protocol->m_SysSettings.wOsdLanguage;
         }
         ViewSendMessage(kMsgOsdLanguage, language, 0, 0);
-        const bool cameraPicture = ReadStatus(protocol).device & (1u << 13);
+        const bool cameraPicture = ReadStatus(protocol).device & kDevCameraPicture;
         if (!(id == kViewCamera && cameraPicture) && m_pVideoWindow) {
             // VideoWindow: m_pVideoWindow->SwitchVideoChannel(0)
         }
@@ -265,8 +272,7 @@ void UI::xChangeSource(uint8_t oldDefault) {
         if (m_pBTView) m_pBTView->ViewExit();
         DestroyUIView(kViewTelephone);
         if (DefaultViewObj && DefaultViewObj != CurrentViewObj) DefaultViewObj->ViewExit();
-        if (CurrentViewObj) CurrentViewObj->ViewEnter();
-        DefaultViewObj = CurrentViewObj;
+        xEnterSource();
     } else if (displayOff) {
         // With the display off the source plays on: its view keeps the source role (no ViewExit) and
         // stays DefaultViewObj, so that the next source change leaves it.
@@ -274,8 +280,7 @@ void UI::xChangeSource(uint8_t oldDefault) {
     } else {
         if (DefaultViewObj) DefaultViewObj->ViewExit();
         if (oldDefault) DestroyUIView(oldDefault);
-        if (CurrentViewObj) CurrentViewObj->ViewEnter();
-        DefaultViewObj = CurrentViewObj;
+        xEnterSource();
     }
 
     if (m_pVideoWindow) {
@@ -283,6 +288,14 @@ void UI::xChangeSource(uint8_t oldDefault) {
         // GetDefaultMiniWinKind() (17 only when the mini window holds no call state)
         // CDDrawControl: ResetPlayStatus()
     }
+}
+
+// The new current object becomes the source's view. It is remembered before ViewEnter runs: a view
+// may switch screens from there, and the view entered is the one to leave later.
+void UI::xEnterSource() {
+    ViewBase* const entered = CurrentViewObj;
+    if (entered) entered->ViewEnter();
+    DefaultViewObj = entered;
 }
 
 void UI::xSendSwitchMessages() {
@@ -336,7 +349,9 @@ ViewBase* UI::GetSourceView(uint8_t source) const {
     return this->*xViewField(screen->kind);
 }
 
-ViewBase* UI::GetViewObject(uint8_t id) const { return id == kViewNavi ? m_pNaviView : GetSourceView(id); }
+ViewBase* UI::GetViewObject(uint8_t id) const {
+    return id == kViewNavi ? m_pNaviView : GetSourceView(id);
+}
 
 bool UI::NaviAvailable() const {
     if (!NaviObject()) return false;

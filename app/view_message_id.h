@@ -14,18 +14,18 @@ struct ViewMessageRange {
 };
 
 // The UI manager's own messages: {a, b, c}.
-inline constexpr ViewMessageId kMsgParkingOrCamera = 2000;  // {0, 0, 0}: parking brake, camera picture
-inline constexpr ViewMessageId kMsgOsdLanguage = 5001;      // {wOsdLanguage, 0, 0}: nested switch
-inline constexpr ViewMessageId kMsgCameraState = 7800;      // {1 (0 on refresh), gear | manual << 16, 0}
-inline constexpr ViewMessageId kMsgUnhandledKey = 8600;     // {key, state, 0}
-inline constexpr ViewMessageId kMsgBacklight = 8601;        // {level, 0, 0}
-inline constexpr ViewMessageId kMsgClock = 10500;           // {date, time, 0}
+inline constexpr ViewMessageId kMsgParkingOrCamera = 2000;   // {0, 0, 0}: parking brake, camera picture
+inline constexpr ViewMessageId kMsgOsdLanguage = 5001;       // {wOsdLanguage, 0, 0}: nested switch
+inline constexpr ViewMessageId kMsgCameraState = 7800;       // {1 (0 on refresh), gear | manual << 16, 0}
+inline constexpr ViewMessageId kMsgUnhandledKey = 8600;      // {key, state, 0}
+inline constexpr ViewMessageId kMsgBacklight = 8601;         // {level, 0, 0}
+inline constexpr ViewMessageId kMsgClock = 10500;            // {date, time, 0}
 inline constexpr ViewMessageId kMsgSourceAvailable = 10501;  // {source, availability, 0}
-inline constexpr ViewMessageId kMsgHomeShortCut = 10504;    // {16, 2, 0}
-inline constexpr ViewMessageId kMsgBTIndicator = 10506;     // {Bluetooth device indicator, 0, 0}
-inline constexpr ViewMessageId kMsgVolume = 10507;          // {1 not muted / 0 muted / 2 amp warning, volume, 0}
-inline constexpr ViewMessageId kMsgShortCutBar = 10508;     // {1 open / 0 close, 0, 0}
-inline constexpr ViewMessageId kMsgRearSource = 10510;      // {new rear source (68 for none), 0, 0}
+inline constexpr ViewMessageId kMsgHomeShortCut = 10504;     // {16, 2, 0}
+inline constexpr ViewMessageId kMsgBTIndicator = 10506;      // {Bluetooth device indicator, 0, 0}
+inline constexpr ViewMessageId kMsgVolume = 10507;       // {1 not muted / 0 muted / 2 amp warning, volume, 0}
+inline constexpr ViewMessageId kMsgShortCutBar = 10508;  // {1 open / 0 close, 0, 0}
+inline constexpr ViewMessageId kMsgRearSource = 10510;   // {new rear source (68 for none), 0, 0}
 inline constexpr ViewMessageId kMsgCameraShortCut = 10511;  // {0, 0, 0}
 
 // The blocks of the views and pages.

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool NameLess(const ScriptMethod& a, const ScriptMethod& b) { return platform::os::StrCmp(a.name, b.name) < 0; }
+bool NameLess(const ScriptMethod& a, const ScriptMethod& b) {
+    return platform::os::StrCmp(a.name, b.name) < 0;
+}
 
 }  // namespace
 
@@ -35,10 +37,9 @@ void ScriptMethodTable::Release() {
 
 const ScriptMethod* ScriptMethodTable::Lookup(const char16_t* name) const {
     if (!name) return nullptr;
-    const auto it = std::lower_bound(m_methods.begin(), m_methods.end(), name,
-                                     [](const ScriptMethod& m, const char16_t* n) {
-                                         return platform::os::StrCmp(m.name, n) < 0;
-                                     });
+    const auto it = std::lower_bound(
+        m_methods.begin(), m_methods.end(), name,
+        [](const ScriptMethod& m, const char16_t* n) { return platform::os::StrCmp(m.name, n) < 0; });
     if (it == m_methods.end() || platform::os::StrCmp(it->name, name) != 0) return nullptr;
     return &*it;
 }

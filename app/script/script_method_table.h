@@ -18,7 +18,8 @@ struct ScriptMethodRegistrar {
 
 class ScriptMethodTable {
 public:
-    explicit ScriptMethodTable(std::span<const ScriptMethodRegistrar> registrars) : m_registrars(registrars) {}
+    explicit ScriptMethodTable(std::span<const ScriptMethodRegistrar> registrars)
+        : m_registrars(registrars) {}
     ScriptMethodTable(const ScriptMethodTable&) = delete;
     ScriptMethodTable& operator=(const ScriptMethodTable&) = delete;
 

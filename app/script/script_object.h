@@ -42,7 +42,9 @@ public:
                              ScriptValue* result) {
         return static_cast<ScriptObject*>(context)->Invoke(name, argc, argv, result);
     }
-    static BOOL HasMethod(void* context, const char16_t* name) { return static_cast<ScriptObject*>(context)->Has(name); }
+    static BOOL HasMethod(void* context, const char16_t* name) {
+        return static_cast<ScriptObject*>(context)->Has(name);
+    }
 
 private:
     const char16_t* m_name;

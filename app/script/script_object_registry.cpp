@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Utf8(const char16_t* text) { return text ? platform::os::ToUtf8(text) : std::string("(null)"); }
+std::string Utf8(const char16_t* text) {
+    return text ? platform::os::ToUtf8(text) : std::string("(null)");
+}
 
 }  // namespace
 
@@ -94,6 +96,10 @@ std::vector<std::string> ScriptObjectRegistry::Problems() const {
     return problems;
 }
 
-void RegisterScriptObjects() { ScriptObjectRegistry::Instance().RegisterAll(); }
+void RegisterScriptObjects() {
+    ScriptObjectRegistry::Instance().RegisterAll();
+}
 
-void UnregisterScriptObjects() { ScriptObjectRegistry::Instance().UnregisterAll(); }
+void UnregisterScriptObjects() {
+    ScriptObjectRegistry::Instance().UnregisterAll();
+}

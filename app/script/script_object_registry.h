@@ -19,14 +19,14 @@ inline constexpr size_t kScriptObjectCount = 41;
 
 // The script objects in registration order.
 inline constexpr std::array<std::u16string_view, kScriptObjectCount> kScriptObjectOrder = {
-    u"BTView",          u"DabView",        u"FactoryVersion", u"FactorySystem",  u"FactoryRadio",
-    u"FactoryTFT",      u"FactoryDVD",     u"FactoryKey",     u"FactoryView",    u"HdRadioView",
-    u"StartMsg",        u"RadioView",      u"GeneralSetting", u"TimeSetting",    u"SoundSetting",
-    u"VideoSetting",    u"BTSetting",      u"LanguageSetting", u"VolumeSetting", u"RatingSetting",
-    u"OtherSetting",    u"SetupView",      u"SwcView",        u"AuxView",        u"PwdLockView",
-    u"OutDraw",         u"EQView",         u"HomeView",       u"iPodView",       u"LightView",
-    u"MediaView",       u"MpegView",       u"PndrView",       u"SpeakerSetting", u"OsdLanguageView",
-    u"SxmView",         u"TvView",         u"UpgradeView",    u"VideoWindow",    u"UI",
+    u"BTView",        u"DabView",    u"FactoryVersion",  u"FactorySystem",  u"FactoryRadio",
+    u"FactoryTFT",    u"FactoryDVD", u"FactoryKey",      u"FactoryView",    u"HdRadioView",
+    u"StartMsg",      u"RadioView",  u"GeneralSetting",  u"TimeSetting",    u"SoundSetting",
+    u"VideoSetting",  u"BTSetting",  u"LanguageSetting", u"VolumeSetting",  u"RatingSetting",
+    u"OtherSetting",  u"SetupView",  u"SwcView",         u"AuxView",        u"PwdLockView",
+    u"OutDraw",       u"EQView",     u"HomeView",        u"iPodView",       u"LightView",
+    u"MediaView",     u"MpegView",   u"PndrView",        u"SpeakerSetting", u"OsdLanguageView",
+    u"SxmView",       u"TvView",     u"UpgradeView",     u"VideoWindow",    u"UI",
     u"WallpaperView",
 };
 

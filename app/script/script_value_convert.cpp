@@ -33,9 +33,13 @@ uint32_t ScriptValueToUInt(const ScriptValue& value) {
     }
 }
 
-uint8_t ScriptValueToByte(const ScriptValue& value) { return static_cast<uint8_t>(ScriptValueToUInt(value)); }
+uint8_t ScriptValueToByte(const ScriptValue& value) {
+    return static_cast<uint8_t>(ScriptValueToUInt(value));
+}
 
-uint16_t ScriptValueToWord(const ScriptValue& value) { return static_cast<uint16_t>(ScriptValueToUInt(value)); }
+uint16_t ScriptValueToWord(const ScriptValue& value) {
+    return static_cast<uint16_t>(ScriptValueToUInt(value));
+}
 
 int32_t ScriptValueToInt(const ScriptValue& value) {
     switch (value.type) {

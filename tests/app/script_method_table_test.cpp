@@ -10,17 +10,23 @@
 
 namespace {
 
-BOOL HandlerA(uint32_t, const ScriptValue*, ScriptValue*) { return 1; }
-BOOL HandlerB(uint32_t, const ScriptValue*, ScriptValue*) { return 2; }
+BOOL HandlerA(uint32_t, const ScriptValue*, ScriptValue*) {
+    return 1;
+}
+BOOL HandlerB(uint32_t, const ScriptValue*, ScriptValue*) {
+    return 2;
+}
 
 // Registration order differs from sorted order; the names probe code-unit order: upper case before
 // lower case, a prefix before its extensions, and U+00E9 after every ASCII letter.
 const ScriptMethodRegistrar kRegistrars[] = {
-    {{u"getValue", &HandlerA}}, {{u"GetValue", &HandlerA}}, {{u"Get", &HandlerB}},
-    {{u"Z", &HandlerA}},        {{u"\u00e9t\u00e9", &HandlerB}}, {{u"GetValueList", &HandlerB}},
-    {{u"A_B", &HandlerA}},      {{u"AB", &HandlerB}},
+    {{u"getValue", &HandlerA}},      {{u"GetValue", &HandlerA}},
+    {{u"Get", &HandlerB}},           {{u"Z", &HandlerA}},
+    {{u"\u00e9t\u00e9", &HandlerB}}, {{u"GetValueList", &HandlerB}},
+    {{u"A_B", &HandlerA}},           {{u"AB", &HandlerB}},
 };
-const char* const kSorted[] = {"AB", "A_B", "Get", "GetValue", "GetValueList", "Z", "getValue", "\u00e9t\u00e9"};
+const char* const kSorted[] = {"AB",           "A_B", "Get",      "GetValue",
+                               "GetValueList", "Z",   "getValue", "\u00e9t\u00e9"};
 
 std::vector<std::string> Names(const ScriptMethodTable& table) {
     std::vector<std::string> names;

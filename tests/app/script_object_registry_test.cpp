@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "app/script/script_value_convert.h"
 #include "app/script/shared_script_methods.h"
 #include "platform/os/utf16.h"
+#include "platform/uiengine/ui_engine.h"
+#include "platform/uiengine/ui_engine_api.h"
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using platform::uiengine::HasMethodQuery;
 using platform::uiengine::MethodHandle;
 using platform::uiengine::ScriptDispatcher;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // Records what the registry asks of the engine, in order.
 struct FakeEngine {
@@ -139,9 +142,9 @@ TEST_F(ScriptObjectRegistryTest, APlaceTakenTwiceIsRefusedAndReported) {
 }
 
 TEST_F(ScriptObjectRegistryTest, ProblemsFindsDuplicateAndIncompleteMethods) {
-    const ScriptMethodRegistrar twice[] = {
-        {{u"GetA", &ScriptMethodReturnTrue}}, {{u"GetB", &ScriptMethodReturnTrue}},
-        {{u"GetA", &ScriptMethodReturnFalse}}};
+    const ScriptMethodRegistrar twice[] = {{{u"GetA", &ScriptMethodReturnTrue}},
+                                           {{u"GetB", &ScriptMethodReturnTrue}},
+                                           {{u"GetA", &ScriptMethodReturnFalse}}};
     const ScriptMethodRegistrar sharesWithRadio[] = {{{u"GetCurrentBand", &ScriptMethodReturnTrue}}};
     const ScriptMethodRegistrar noHandler[] = {{{u"GetC", nullptr}}};
     const ScriptMethodRegistrar noName[] = {{{nullptr, &ScriptMethodReturnTrue}}};
@@ -154,9 +157,10 @@ TEST_F(ScriptObjectRegistryTest, ProblemsFindsDuplicateAndIncompleteMethods) {
     m_registry.Enrol(u"HdRadioView", hd);
     m_registry.Enrol(u"AuxView", aux);
     m_registry.Enrol(u"TvView", tv);
-    EXPECT_THAT(m_registry.Problems(),
-                ElementsAre("DabView: GetA registered twice", "AuxView: method GetC without handler",
-                            "TvView: method (null) without name", "GetCurrentBand: in HdRadioView and RadioView"));
+    EXPECT_THAT(
+        m_registry.Problems(),
+        ElementsAre("DabView: GetA registered twice", "AuxView: method GetC without handler",
+                    "TvView: method (null) without name", "GetCurrentBand: in HdRadioView and RadioView"));
 }
 
 TEST_F(ScriptObjectRegistryTest, SoundObjectsHaveNoProblems) {
@@ -165,6 +169,39 @@ TEST_F(ScriptObjectRegistryTest, SoundObjectsHaveNoProblems) {
     m_registry.Enrol(u"UI", m_ui);
     m_registry.Enrol(u"WallpaperView", m_wallpaper);
     EXPECT_THAT(m_registry.Problems(), IsEmpty());
+}
+
+// Registered with the real engine, the objects answer script calls the way the layout sees them.
+TEST(ScriptObjectRegistryEngineTest, TheEngineTellsOkFromFailFromUnknown) {
+    using platform::uiengine::CallOutcome;
+    using platform::uiengine::UIEngine;
+    const ScriptMethodRegistrar radioMethods[] = {{{u"TestRadioFreq", &ScriptMethodReturnTrue}},
+                                                  {{u"TestRadioBand", &ScriptMethodReturnFalseArg1}}};
+    const ScriptMethodRegistrar uiMethods[] = {{{u"TestViewId", &ScriptMethodReturnFalse}}};
+    ScriptObject radio{u"RadioView", radioMethods};
+    ScriptObject ui{u"UI", uiMethods};
+    ScriptObjectRegistry registry{&UIERegisterMethod, &UIEUnRegisterMethod};
+    registry.Enrol(u"UI", ui);
+    registry.Enrol(u"RadioView", radio);
+    registry.RegisterAll();
+
+    UIEngine& engine = UIEngine::Instance();
+    ScriptValue arg = ScriptValue::Integer(4);
+    ScriptValue result{0, 0};
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 0, nullptr, &result), CallOutcome::Ok);
+    EXPECT_EQ(ScriptValueToInt(result), 1);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 0, nullptr, &result), CallOutcome::Ok);
+    EXPECT_EQ(ScriptValueToInt(result), 0);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioBand", 1, &arg, &result), CallOutcome::Ok);
+    // A wrong argument count is the method failing, not a name nobody has.
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 1, &arg, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 1, &arg, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioBand", 0, nullptr, &result), CallOutcome::Fail);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestNoSuchMethod", 0, nullptr, &result), CallOutcome::Unknown);
+
+    registry.UnregisterAll();
+    EXPECT_EQ(engine.CallScriptMethod(u"TestRadioFreq", 0, nullptr, &result), CallOutcome::Unknown);
+    EXPECT_EQ(engine.CallScriptMethod(u"TestViewId", 0, nullptr, &result), CallOutcome::Unknown);
 }
 
 // The program's own script objects: checked on every build.

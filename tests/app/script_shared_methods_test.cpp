@@ -1,8 +1,7 @@
-#include "app/script/shared_script_methods.h"
-
 #include <gtest/gtest.h>
 
 #include "app/script/script_value_convert.h"
+#include "app/script/shared_script_methods.h"
 
 namespace {
 

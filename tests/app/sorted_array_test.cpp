@@ -4,14 +4,16 @@
 
 #include <cstring>
 #include <iterator>
-#include <type_traits>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-ScriptDataRecord DataRecord(uint32_t key, uint32_t value) { return {key, value}; }
+ScriptDataRecord DataRecord(uint32_t key, uint32_t value) {
+    return {key, value};
+}
 
 // Reads the table back as (key, value) pairs in stored order.
 template <typename Record>
@@ -54,7 +56,7 @@ TEST(CompareRecordKeyTest, OrdersKeysAsUnsignedNumbersWhateverTheirDistance) {
         {1, 2, -1},
         {2, 1, 1},
         {7, 7, 0},
-        {0, 0x80000000u, -1},           // 2^31 apart: a signed difference would say "greater"
+        {0, 0x80000000u, -1},  // 2^31 apart: a signed difference would say "greater"
         {0x80000000u, 0, 1},
         {1, 0x80000001u, -1},
         {0, 0xFFFFFFFFu, -1},
@@ -85,8 +87,8 @@ TEST_F(SortedArrayTest, FindAnswersTheIndexOrTheInsertionPlace) {
         uint32_t key, index;
         BOOL found;
     };
-    for (const Case& c : {Case{5, 0, 0}, Case{10, 0, 1}, Case{15, 1, 0}, Case{20, 1, 1}, Case{30, 2, 1},
-                          Case{31, 3, 0}}) {
+    for (const Case& c :
+         {Case{5, 0, 0}, Case{10, 0, 1}, Case{15, 1, 0}, Case{20, 1, 1}, Case{30, 2, 1}, Case{31, 3, 0}}) {
         const ScriptDataRecord key{c.key, 0};
         BOOL found = 7;
         EXPECT_EQ(SortedArray::Find(m_array.begin, 3, sizeof key, &key, CompareRecordKey, &found), c.index)
@@ -141,7 +143,9 @@ TEST_F(SortedArrayTest, AnArrayWithoutBufferGrowsOnFirstInsert) {
 ScriptDataRecord MakeRecord(ScriptDataRecord*, uint32_t key, uintptr_t value) {
     return {key, static_cast<uint32_t>(value)};
 }
-MsgElementRecord MakeRecord(MsgElementRecord*, uint32_t key, uintptr_t value) { return {key, value}; }
+MsgElementRecord MakeRecord(MsgElementRecord*, uint32_t key, uintptr_t value) {
+    return {key, value};
+}
 
 template <typename Record>
 void RunAgainstModel(uint32_t seed) {
@@ -157,7 +161,8 @@ void RunAgainstModel(uint32_t seed) {
         switch (rng() % 4) {
             case 0:
             case 1:
-                ASSERT_EQ(array.Insert(sizeof(Record), &record, CompareRecordKey, kSortedArrayGranularity), 1);
+                ASSERT_EQ(array.Insert(sizeof(Record), &record, CompareRecordKey, kSortedArrayGranularity),
+                          1);
                 model[key] = value;
                 break;
             case 2:
@@ -165,14 +170,15 @@ void RunAgainstModel(uint32_t seed) {
                 break;
             default: {
                 BOOL found = 0;
-                const uint32_t index = SortedArray::Find(array.begin, array.Count(sizeof(Record)), sizeof(Record),
-                                                         &record, CompareRecordKey, &found);
+                const uint32_t index = SortedArray::Find(array.begin, array.Count(sizeof(Record)),
+                                                         sizeof(Record), &record, CompareRecordKey, &found);
                 const auto it = model.lower_bound(key);
                 ASSERT_EQ(index, static_cast<uint32_t>(std::distance(model.begin(), it))) << key;
                 ASSERT_EQ(found != 0, it != model.end() && it->first == key) << key;
             }
         }
-        ASSERT_EQ(Contents<Record>(array), (std::vector<std::pair<uint32_t, uintptr_t>>(model.begin(), model.end())))
+        ASSERT_EQ(Contents<Record>(array),
+                  (std::vector<std::pair<uint32_t, uintptr_t>>(model.begin(), model.end())))
             << "after step " << step;
         ASSERT_EQ(array.capacity % kSortedArrayGranularity, 0u);
         ASSERT_GE(array.capacity, array.UsedBytes());
