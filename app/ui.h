@@ -117,9 +117,9 @@ public:
     // and not yet applied is not posted again. FALSE when there is no main window to post to.
     static BOOL PostVolumeChange();
     // The message PostVolumeChange posts; the main window's procedure answers it with
-    // OnVolumeChangeMessage.
+    // OnVolumeChangeMessage, which applies the volume (ApplyVolumeChange) and answers 0.
     static BOOL IsVolumeChangeMessage(uint32_t message);
-    static void OnVolumeChangeMessage();
+    static BOOL OnVolumeChangeMessage();
     // ctrl 1: another audio takes the audio away from the source; ctrl 0: it gives it back. The
     // player source concerned pauses or resumes through its view. Always 1.
     BOOL AudioOffProc(uint32_t ctrl);
