@@ -36,7 +36,8 @@ std::string CheckCommandLine(const platform::os::CommandLine& cl) {
     if (!cl.error.empty()) return cl.error;
     if (cl.root.empty()) return "--root DIR is required";
     struct stat st {};
-    if (stat(cl.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "--root '" + cl.root + "' is not a folder";
+    if (stat(cl.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "--root '" + cl.root + "' is not a folder";
     return {};
 }
 
@@ -46,6 +47,10 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
     const std::string folder = platform::os::ProgramFolder();
     if (folder.empty()) return 0;
     if (!win::AddFontResource(folder + kFontFile)) return 0;
+    // Whatever way WinMain ends, fontconfig's state goes with it.
+    struct FontRelease {
+        ~FontRelease() { win::ReleaseFontResources(); }
+    } fontRelease;
 
     win::NamedMutex runOrder;
     if (runOrder.Create(kRunOrderMutex) == win::NamedMutex::Result::AlreadyExists) {

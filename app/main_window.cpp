@@ -34,7 +34,9 @@ constexpr uint8_t kPanelKeyCode = 176;
 // A driver pen-down waits this long before it asks for the cursor position.
 constexpr uint32_t kDriverPenDownSettleMs = 5;
 
-CProtocol* Protocol() { return pSystemData ? pSystemData->m_pProtocol : nullptr; }
+CProtocol* Protocol() {
+    return pSystemData ? pSystemData->m_pProtocol : nullptr;
+}
 
 bool PtInRect(const RECT& rc, int64_t x, int64_t y) {
     return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
@@ -54,7 +56,9 @@ bool TouchGatePasses() {
     return !MediaOwnVideoShown() && !g_bTouchRegionActive;
 }
 
-LResult OnNothing(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+LResult OnNothing(WindowHandle, uint32_t, WParam, LParam) {
+    return 0;
+}
 
 LResult OnDestroy(WindowHandle, uint32_t, WParam, LParam) {
     win::PostQuitMessage(0);
@@ -76,7 +80,9 @@ LResult OnKillFocus(WindowHandle, uint32_t, WParam, LParam) {
 }
 
 // There is no drawing surface behind the window here; the UI engine draws the screens.
-LResult OnPaint(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+LResult OnPaint(WindowHandle, uint32_t, WParam, LParam) {
+    return 0;
+}
 
 LResult OnCopyData(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
@@ -229,7 +235,8 @@ LResult OnDriverTouch(WindowHandle, uint32_t message, WParam, LParam) {
         x = g_ptLastTouch.x;
         y = g_ptLastTouch.y;
     }
-    [[maybe_unused]] const uint32_t packed = (static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16);
+    [[maybe_unused]] const uint32_t packed =
+        (static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16);
     if (!MediaOwnVideoShown() && !g_bTouchRegionActive) return 0;
     if (down) {
         g_bDriverPenDown = 1;
@@ -319,7 +326,8 @@ LResult MainWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
         return OniPodInsert(window, message, wParam, lParam);
     if (UI::IsVolumeChangeMessage(message)) return UI::OnVolumeChangeMessage();
     for (const Route& route : kRoutes) {
-        if (message >= route.first && message <= route.last) return route.handler(window, message, wParam, lParam);
+        if (message >= route.first && message <= route.last)
+            return route.handler(window, message, wParam, lParam);
     }
     return win::DefWindowProc(window, message, wParam, lParam);
 }

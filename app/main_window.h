@@ -25,21 +25,21 @@ struct TouchPoint {
 inline constexpr char16_t kMainWindowClass[] = u"Launcher application";
 
 // Private window messages of the main window.
-inline constexpr uint32_t kMsgBTTxData = platform::win::WM_USER + 104;       // 1128
-inline constexpr uint32_t kMsgBTReserved = platform::win::WM_USER + 105;     // 1129
-inline constexpr uint32_t kMsgMcuKey = platform::win::WM_USER + 110;         // 1134
-inline constexpr uint32_t kMsgBTUpgrade = platform::win::WM_USER + 111;      // 1135
-inline constexpr uint32_t kMsgBaudRate = platform::win::WM_USER + 112;       // 1136
-inline constexpr uint32_t kMsgNaviReady = platform::win::WM_USER + 888;      // 1912
-inline constexpr uint32_t kMsgNaviNotify = platform::win::WM_USER + 2009;    // 3033
+inline constexpr uint32_t kMsgBTTxData = platform::win::WM_USER + 104;     // 1128
+inline constexpr uint32_t kMsgBTReserved = platform::win::WM_USER + 105;   // 1129
+inline constexpr uint32_t kMsgMcuKey = platform::win::WM_USER + 110;       // 1134
+inline constexpr uint32_t kMsgBTUpgrade = platform::win::WM_USER + 111;    // 1135
+inline constexpr uint32_t kMsgBaudRate = platform::win::WM_USER + 112;     // 1136
+inline constexpr uint32_t kMsgNaviReady = platform::win::WM_USER + 888;    // 1912
+inline constexpr uint32_t kMsgNaviNotify = platform::win::WM_USER + 2009;  // 3033
 inline constexpr uint32_t kMsgMediaGraphEvent = 0x8085;
 inline constexpr uint32_t kMsgMediaNotify = 0x8086;
 inline constexpr uint32_t kMsgMediaCommand = 0x8087;
 inline constexpr uint32_t kMsgPanelKey = 0x80E9;
 inline constexpr uint32_t kMsgDriverPenDown = platform::board::kMsgDriverPenDown;  // 0x8201
 inline constexpr uint32_t kMsgDriverPenUp = platform::board::kMsgDriverPenUp;      // 0x8203
-inline constexpr uint32_t kMsgiPodFirst = 0x8210;   // docking library, iPod notices 0x8210 to 0x821A
-inline constexpr uint32_t kMsgPndrFirst = 0x821B;   // docking library, Pandora notices 0x821B to 0x8225
+inline constexpr uint32_t kMsgiPodFirst = 0x8210;     // docking library, iPod notices 0x8210 to 0x821A
+inline constexpr uint32_t kMsgPndrFirst = 0x821B;     // docking library, Pandora notices 0x821B to 0x8225
 inline constexpr uint32_t kDockingMessageCount = 10;  // what the docking library is told; it uses 11 ids
 
 // WM_DEVICECHANGE.

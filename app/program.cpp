@@ -40,7 +40,9 @@ constexpr uint8_t kViewTelephone = 15;
 constexpr uint8_t kViewFrontProgram = 128;
 constexpr uint8_t kViewMpu = 87;
 
-CProtocol* Protocol() { return pSystemData ? pSystemData->m_pProtocol : nullptr; }
+CProtocol* Protocol() {
+    return pSystemData ? pSystemData->m_pProtocol : nullptr;
+}
 
 // The status word, read under the protocol lock that its writers hold.
 uint32_t SysStatus() {
@@ -56,7 +58,8 @@ uint32_t CameraState() {
     if (!protocol) return 0;
     platform::os::LockGuard lock(protocol->m_csLock);
     const SYSTEM_SETTINGS& s = protocol->m_SysSettings;
-    return ((s.dwDeviceStatus & kDevReverseGear) ? 1u : 0u) | ((s.dwSysStatus & kSysCameraManual) ? 1u << 16 : 0u);
+    return ((s.dwDeviceStatus & kDevReverseGear) ? 1u : 0u) |
+           ((s.dwSysStatus & kSysCameraManual) ? 1u << 16 : 0u);
 }
 
 bool KeyLeavesMonitor(uint8_t key) {

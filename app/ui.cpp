@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 
+#include "app/home_view.h"
 #include "app/sorted_array.h"
 #include "app/view_base.h"
 #include "protocol/protocol.h"
@@ -59,9 +60,14 @@ UI::ViewField UI::xViewField(ViewKind kind) {
     return kViewFields[static_cast<unsigned>(kind)];
 }
 
-std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind /*kind*/) {
-    // No view has its own class yet: each is the base with all its defaults.
+std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind kind) {
+    if (kind == ViewKind::Home) return std::unique_ptr<ViewBase>(new (std::nothrow) HomeView);
+    // The other views have no class of their own yet: each is the base with all its defaults.
     return std::unique_ptr<ViewBase>(new (std::nothrow) ViewBase);
+}
+
+HomeView* UI::HomeObject() const {
+    return dynamic_cast<HomeView*>(m_pHomeView);
 }
 
 UI::UI() : UI(ViewFactory(&UI::MakeProgramView)) {}

@@ -257,7 +257,7 @@ private:
 
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
-    HomeView* HomeObject() const { return nullptr; }
+    HomeView* HomeObject() const;  // null while the home slot holds another view
     BTView* BTObject() const { return nullptr; }
     NaviView* NaviObject() const { return nullptr; }
     bool NaviAvailable() const;

@@ -1,6 +1,7 @@
 // UI: switching screens (OpenUIView, SetViewByID), the layout's screen calls and the view queries.
 #include <iterator>
 
+#include "app/home_view.h"
 #include "app/ui.h"
 #include "app/view_base.h"
 #include "platform/uiengine/ui_engine_api.h"
@@ -193,8 +194,10 @@ void UI::OpenUIView(uint8_t id) {
         // navigation hand-over: the navigation program comes to the front instead of a screen
         return;
     }
-    if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject()) {
-        // HomeView: if (!HomeObject()->IsProgramAvailable(id, 0)) { OpenUIView(kViewHome); return; }
+    if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() &&
+        !HomeView::IsProgramAvailable(id, 0)) {
+        OpenUIView(kViewHome);
+        return;
     }
     xMapView(id);
     if (id == kViewBTAudio) {
@@ -362,8 +365,7 @@ bool UI::NaviAvailable() const {
 BOOL UI::IsProgramAvailable(uint8_t id) const {
     if (!HomeObject()) return 0;
     if (id == kViewNavi) return NaviAvailable() ? 1 : 0;
-    // HomeView: return HomeObject()->IsProgramAvailable(id, 0);
-    return 0;
+    return HomeView::IsProgramAvailable(id, 0);
 }
 
 BOOL UI::IsSourceSwitchBlocked(uint32_t mode, uint8_t id) const {

@@ -166,7 +166,8 @@ constexpr char16_t kBoardDeviceName[] = u"CBN1:";
 
 DeviceHandle CreateFile(std::u16string_view deviceName) {
     DeviceHandle handle = kInvalidDevice;
-    const bool ok = os::EqualsNoCase(deviceName, kBoardDeviceName) && Apply("CreateFile", [&](State& s) {
+    const bool known = os::EqualsNoCase(deviceName, kBoardDeviceName);
+    const bool ok = known && Apply("CreateFile", [&](State& s) {
         handle = s.nextDevice++;
         s.openDevices.insert(handle);
     });

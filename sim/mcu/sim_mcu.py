@@ -344,10 +344,10 @@ class SimMcu:
 
     def _received_frame(self, frame: Frame) -> None:
         record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw)
+        self._log(f"rx {frame}")  # before waiters see the frame, so its log line is there for them
         with self._cond:
             self._received.append(record)
             self._cond.notify_all()
-        self._log(f"rx {frame}")
         if not frame.ok or not self._answering:
             return  # the head unit resends what we could not read; a silent MCU does nothing
         self._dispatch(frame.cmd, frame.data)

@@ -140,6 +140,7 @@ TEST_F(ProgramEventTest, MenuEventsOpenWhatIsNotTheCurrentSource) {
     EXPECT_EQ(g_byIdleTicks, 0);
 
     // The telephone as current source is reopened when another screen is shown.
+    Protocol().m_SysSettings.wBTSettings |= 1;  // Bluetooth on: the home view lets the telephone come
     menu(15);
     EXPECT_EQ(g_pUI->DefaultView, 15);
     menu(70);

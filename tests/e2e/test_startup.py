@@ -82,11 +82,13 @@ class StartupTest(tk58.Tk58TestCase):
         self.assertEqual(s.tk.stop(), 0)
         self.assertFalse(s.tk.running)
 
-    def test_sigterm_ends_the_program_cleanly(self):
-        s = self.start_tk58()
-        self.wait_exchange(s)
-        s.tk._proc.send_signal(signal.SIGTERM)
-        self.assertEqual(s.tk._proc.wait(tk58.TIMEOUT), 0, s.tk.stderr_text())
+    def test_sigint_and_sigterm_end_the_program_cleanly(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                s = self.start_tk58()
+                self.wait_exchange(s)
+                s.tk._proc.send_signal(sig)
+                self.assertEqual(s.tk._proc.wait(tk58.TIMEOUT), 0, s.tk.stderr_text())
         # The lock is free again: a new program starts on the same root.
         again = tk58.Tk58(s.root, {"COM7:": s.mcu.pty_path}).start()
         self.addCleanup(again.kill)

@@ -11,7 +11,9 @@ namespace board = platform::board;
 namespace {
 
 std::vector<std::string> g_log;
-void CaptureLog(const char* text) { g_log.emplace_back(text); }
+void CaptureLog(const char* text) {
+    g_log.emplace_back(text);
+}
 
 class BoardDeviceTest : public ::testing::Test {
 protected:
