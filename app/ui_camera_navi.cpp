@@ -2,6 +2,7 @@
 // "ExitMpuView", "IsNaviForground"). Entering the camera and bringing the navigation program to the
 // front belong to the hand-over itself; until the navigation controller is there, the program is
 // never in front and nothing is shown again here.
+#include "app/home_view.h"
 #include "app/ui.h"
 #include "app/ui_status.h"
 #include "protocol/protocol.h"
@@ -35,12 +36,7 @@ bool MediaVideoShown(UI& ui) {
     return shown;
 }
 
-void OpenHomeProgram(UI& ui, uint8_t program) {
-    if (ui.m_pHomeView) {
-        // HomeView: ui.m_pHomeView->OpenProgram(program, 1)
-    }
-    (void)program;
-}
+void OpenHomeProgram(uint8_t program) { HomeView::OpenProgram(program, kProgramOpen); }
 
 // Back from the camera to a source: the navigation program when it was in front before the camera
 // (and the gear is out), else the source through the home view.
@@ -57,13 +53,10 @@ void ReturnToSource(UI& ui, uint8_t view) {
     }
     CSystemData* root = GetSystemDataPointer();
     if (root && root->m_byModule == kShortCutModule) {
-        if (ui.m_pHomeView) {
-            // HomeView: ui.m_pHomeView->ShortCutEntrySource(view)
-        }
+        HomeView::ShortCutEntrySource(view);
     } else {
-        OpenHomeProgram(ui, view);
+        OpenHomeProgram(view);
     }
-    (void)view;
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ BOOL UI::CameraExit() {
     }
     if (ReturnViewID == 0) {
         StopVideo(*this);
-        OpenHomeProgram(*this, kViewHome);
+        OpenHomeProgram(kViewHome);
         return 1;
     }
     if (ReturnViewID > kLastSourceView || (ReturnViewID == kViewMedia && MediaVideoShown(*this))) StopVideo(*this);
@@ -108,7 +101,7 @@ BOOL UI::CameraExit() {
         return 1;
     }
     if (ReturnViewID == kViewMpu) {
-        OpenHomeProgram(*this, kViewHome);
+        OpenHomeProgram(kViewHome);
     } else {
         ReturnToSource(*this, ReturnViewID);
     }
@@ -123,7 +116,7 @@ BOOL UI::ExitMpuView() {
     } else if ((ReturnViewID == kViewHome || ReturnViewID == kViewSetup) && ReturnViewID != ViewID) {
         OpenUIView(ReturnViewID);
     } else {
-        OpenHomeProgram(*this, kViewHome);
+        OpenHomeProgram(kViewHome);
     }
     return 1;
 }
