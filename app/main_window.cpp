@@ -91,26 +91,20 @@ LResult OnCopyData(WindowHandle, uint32_t, WParam, LParam) {
     return 0;
 }
 
-LResult OnMouseMove(WindowHandle, uint32_t, WParam, LParam) {
-    if (TouchGatePasses() && g_bMousePenDown && g_pUI) {
-        // UI::TouchMoveProc(WM_MOUSEMOVE, wParam, lParam)
-    }
+LResult OnMouseMove(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
+    if (TouchGatePasses() && g_bMousePenDown && g_pUI) g_pUI->TouchMoveProc(win::WM_MOUSEMOVE, wParam, lParam);
     return 0;
 }
 
-LResult OnButtonDown(WindowHandle, uint32_t, WParam, LParam) {
+LResult OnButtonDown(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     g_bMousePenDown = 1;
-    if (TouchGatePasses() && g_pUI) {
-        // UI::TouchButtonDownProc(WM_LBUTTONDOWN, wParam, lParam)
-    }
+    if (TouchGatePasses() && g_pUI) g_pUI->TouchButtonDownProc(win::WM_LBUTTONDOWN, wParam, lParam);
     return 0;
 }
 
-LResult OnButtonUp(WindowHandle, uint32_t, WParam, LParam) {
+LResult OnButtonUp(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     g_bMousePenDown = 0;
-    if (TouchGatePasses() && g_pUI) {
-        // UI::TouchButtonUpProc(WM_LBUTTONUP, wParam, lParam)
-    }
+    if (TouchGatePasses() && g_pUI) g_pUI->TouchButtonUpProc(win::WM_LBUTTONUP, wParam, lParam);
     return 0;
 }
 
@@ -120,9 +114,7 @@ LResult OnDeviceChange(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     if (wParam == kDeviceArrival) {
         if (lParam != kIgnoredArrival && protocol) protocol->DeviceInsertOrRemove(header, true);
     } else if (wParam == kDeviceRemoveComplete) {
-        if (g_pUI) {
-            // UI::OnDeviceChange(wParam, lParam)
-        }
+        if (g_pUI) g_pUI->OnDeviceChange();
         if (protocol) protocol->DeviceInsertOrRemove(header, false);
     }
     return 0;
@@ -198,7 +190,7 @@ LResult OnPanelKey(WindowHandle, uint32_t, WParam wParam, LParam) {
 
 // Driver pen messages: the position comes from the driver while a region is claimed, from the
 // cursor otherwise; a pen-up reuses its pen-down's position.
-LResult OnDriverTouch(WindowHandle, uint32_t message, WParam, LParam) {
+LResult OnDriverTouch(WindowHandle, uint32_t message, WParam wParam, LParam) {
     const bool down = message == kMsgDriverPenDown;
     g_byKeySource = 0;
     int64_t x = 0;
@@ -235,18 +227,14 @@ LResult OnDriverTouch(WindowHandle, uint32_t message, WParam, LParam) {
         x = g_ptLastTouch.x;
         y = g_ptLastTouch.y;
     }
-    [[maybe_unused]] const uint32_t packed =
+    const uint32_t packed =
         (static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16);
     if (!MediaOwnVideoShown() && !g_bTouchRegionActive) return 0;
     if (down) {
         g_bDriverPenDown = 1;
-        if (g_pUI) {
-            // UI::TouchButtonDownProc(WM_LBUTTONDOWN, wParam, packed)
-        }
+        if (g_pUI) g_pUI->TouchButtonDownProc(win::WM_LBUTTONDOWN, wParam, packed);
     } else {
-        if (g_bDriverPenDown && g_pUI) {
-            // UI::TouchButtonUpProc(WM_LBUTTONUP, wParam, packed)
-        }
+        if (g_bDriverPenDown && g_pUI) g_pUI->TouchButtonUpProc(win::WM_LBUTTONUP, wParam, packed);
         g_bDriverPenDown = 0;
     }
     return 0;

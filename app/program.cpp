@@ -96,9 +96,7 @@ void OnKeyInputEvent(const uint8_t* event) {
     const uint8_t key = event[kUIEventCode];
     const uint8_t state = event[kUIEventKeyState];
     CSystemData::WriteLog("EventProc -> KeyInputEvent = x%x\n", static_cast<unsigned>(key));
-    if (g_pUI) {
-        // UI::KeyInputProc(key, state, event[kUIEventKeyData], event[kUIEventKeyOrigin])
-    }
+    if (g_pUI) g_pUI->KeyInputProc(key, state, event[kUIEventKeyData], event[kUIEventKeyOrigin]);
     g_byIdleTicks = 0;
     if (KeyLeavesMonitor(key) || state == kKeyStateRelease) return;
     if (!(SysStatus() & kSysMonitorOn)) {
@@ -223,9 +221,7 @@ void TimerProc(win::WindowHandle, uint32_t, uintptr_t id, uint32_t) {
         EventProc();
         if (g_pUI) g_pUI->PollViewData();
     } else if (id == g_uSlowTimer) {
-        if (g_pUI) {
-            // UI::TimerTick()
-        }
+        if (g_pUI) g_pUI->TimerTick();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/view_base.h"
 #include "protocol/protocol.h"
 #include "protocol/system_data.h"
+#include "views/radio_view.h"
 
 UI* g_pUI = nullptr;
 uint8_t g_byIdleTicks = 0;
@@ -62,6 +63,7 @@ UI::ViewField UI::xViewField(ViewKind kind) {
 
 std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind kind) {
     if (kind == ViewKind::Home) return std::unique_ptr<ViewBase>(new (std::nothrow) HomeView);
+    if (kind == ViewKind::Tuner) return std::unique_ptr<ViewBase>(new (std::nothrow) RadioView);
     // The other views have no class of their own yet: each is the base with all its defaults.
     return std::unique_ptr<ViewBase>(new (std::nothrow) ViewBase);
 }

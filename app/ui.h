@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
+#include "app/view_base.h"
 #include "app/view_message_id.h"
 #include "platform/os/recursive_lock.h"
 #include "platform/os/types.h"
 #include "platform/uiengine/script_value.h"
+#include "platform/win/win_types.h"
 
 class ViewBase;
 class VideoWindow;
@@ -22,6 +25,10 @@ class HomeView;
 class BTView;
 class NaviView;
 class CProtocol;
+namespace platform::ddraw {
+class Surface;
+}
+enum class SaveScreenResult : uint8_t;
 
 // One refresh flag per MiniWinKind 1 to 17.
 inline constexpr unsigned kMiniWinKindCount = 17;
@@ -47,6 +54,14 @@ inline constexpr uint8_t kViewMpu = 87;
 inline constexpr uint8_t kViewKeepObject = 88;  // the current object stays current
 inline constexpr uint8_t kViewRefused = 93;     // SetViewByID does not follow it
 inline constexpr uint8_t kViewDisplayOff = 94;
+// Screens of the key and tick handling.
+inline constexpr uint8_t kViewDisc = 1;
+inline constexpr uint8_t kViewTuner = 5;
+inline constexpr uint8_t kViewSetup = 71;
+inline constexpr uint8_t kViewEQ = 72;
+inline constexpr uint8_t kViewUpgrade = 74;
+inline constexpr uint8_t kViewSourceMenu = 97;       // key 132's screen; the layout's own
+inline constexpr uint8_t kFirstFrontProgram = 128;   // DefaultView of a front-panel program
 
 // The views the manager creates, in the order it creates them (the video window comes first).
 enum class ViewKind : uint8_t {
@@ -187,6 +202,13 @@ public:
     // The 50 ms data poll.
     void PollViewData();
 
+    // --- mini-window refresh flags ---
+
+    // The flag of MiniWinKind 1 to 17, under m_csLock: views set it when their data changed, the mini
+    // window reads and clears it. Other kinds are ignored (and read as 0).
+    void SetMiniWinRefresh(uint32_t kind, uint32_t on);
+    uint32_t GetMiniWinRefresh(uint32_t kind);
+
     // --- layout messages ---
 
     // Hands {id, a, b, c} to the element registered for id: the engine's answer, 0 without element or
@@ -199,6 +221,75 @@ public:
     static BOOL SetSystemData(uint32_t key, uint32_t value);
     // The stored value, 0 for an absent key.
     static uint32_t GetSystemData(uint32_t key);
+
+    // --- tick, keys, touch and screenshots ---
+
+    // The 100 ms tick: key repeat, clock, power-off watch, the views' updates, then the watchers.
+    void TimerTick();
+    // Waits, while a power-off is requested, for the modules to be down; then closes the settings
+    // file and tells the MCU the unit is ready (key 161).
+    void PowerOffWatch();
+    bool ModulesDown() const;
+    void ApplyDimmerMode();
+    void AutoDimmerProc();
+    void ParkingWatch();
+    // The idle screen-off step: 1 when the monitor was switched off on this tick.
+    BOOL ScreenOffWatch();
+    // Idle ticks after which the screen goes off for a byScreenOffDelay value; 0: never.
+    static uint32_t ScreenOffThreshold(uint8_t delay);
+    void CameraSignalWatch();
+    void AmpWarningWatch();
+    void IgnitionWatch();
+    // ViewMessageId 10500 when the time changed since it was last sent (always with force).
+    void SendClockMessage(BOOL force);
+    // minute | hour << 8 | (dwTimeFlags bit 0) << 16.
+    uint32_t GetCurTime();
+    // The first source whose availability changed (its code), 0 for none, -1 before the first screen.
+    int DetectSourceChange();
+    void StatusIconProc(int code);
+
+    // A KeyInputEvent: key, MCU state 0 (single press), 1 (pressed) or 2 (released), data, origin.
+    void KeyInputProc(uint8_t key, uint8_t state, uint32_t data, uint8_t origin);
+    void KeyRepeatProc();
+    // The global key handling; always 1.
+    BOOL KeyProc(KeyCode key, KeyState state);
+    // A key that is not one of the global keys: the overlay, the current view, the rear disc view.
+    void DefaultKeyProc(KeyCode key, KeyState state);
+    BOOL OverlayKeyProc(KeyCode key, KeyState state);
+    void PowerOffProc(KeyState state);
+    void HomeKeyProc(KeyState state);
+    void ShortCutKeyProc();
+    void CloseShortCutBar();
+    void GoHome();
+    void PictureKeyProc(KeyState state);
+    void ModeKeyProc(KeyState state);
+    // The key beep (kind 0 normal, 1 error), sent only while g_bBeepGate is 1.
+    void TxBeep(uint8_t kind);
+    // Key 69: from byRearSource, the next source that available accepts (rear off, 0, always
+    // ends the walk); tells the layout (10510) and asks the MCU for it.
+    void RequestNextRearSource(const std::function<uint8_t(uint8_t)>& next,
+                               const std::function<bool(uint8_t)>& available);
+    // The walk of RequestNextRearSource; it visits at most 256 ids and ends at rear off.
+    static uint8_t NextRearSource(uint8_t from, const std::function<uint8_t(uint8_t)>& next,
+                                  const std::function<bool(uint8_t)>& available);
+
+    // Touches on the main window (lParam = x | y << 16); each answers 1.
+    BOOL TouchButtonDownProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam);
+    BOOL TouchButtonUpProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam);
+    BOOL TouchMoveProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam);
+    // Video plays, the navigation program is in front or the video window shows video: the program's
+    // own overlay then takes the volume bar, the short-cut menu and the picture adjustment.
+    BOOL IsOverlayMode();
+
+    // Saves the screen as the next free "\Storage card\Picture<n>.bmp" when the card folder exists.
+    void TakeScreenshot();
+    // Saves the screen (or source, when given) as a new BMP file at path.
+    SaveScreenResult SaveScreen(std::u16string_view path, const platform::ddraw::Surface* source = nullptr);
+    // A storage device was removed.
+    void OnDeviceChange();
+
+    // Ticks the power-off path has tried to close the settings file.
+    uint8_t m_byStoreCloseTries = 0;
 
     VideoWindow* m_pVideoWindow = nullptr;
     ViewBase* m_pTvView = nullptr;

@@ -20,9 +20,9 @@ BANDS = 5
 # Tuner status bits (status payload D7).
 SEEK_UP, SEEK_DOWN, PRESET_SCAN, AUTO_STORE, STEREO, LOCAL = (1 << b for b in range(6))
 # RDS status bits (D8) and switch bits (D9), RDS info bits (D10).
-RDS_TA_INFO, RDS_STATION, RDS_RBDS, RDS_TP = 1 << 1, 1 << 4, 1 << 5, 1 << 7
+RDS_TA_INFO, RDS_STATION, RDS_RBDS, RDS_EWS, RDS_TP = 1 << 1, 1 << 4, 1 << 5, 1 << 6, 1 << 7
 RDS_ON = 1 << 4
-PS_DISPLAY = 1 << 0
+PS_DISPLAY, EON_INFO = 1 << 0, 1 << 1
 
 # Tuner commands (key request codes).
 CMD_BAND, CMD_UP, CMD_DOWN, CMD_SEEK_UP, CMD_SEEK_DOWN = 0, 1, 2, 3, 4
@@ -103,6 +103,11 @@ class Tuner:
         self.rds_info = PS_DISPLAY
         self.extra = 0
         self.charset = 1
+        # Announcements on the air: a traffic announcement of the tuned station, an alarm (EWS) and
+        # a traffic announcement of another network (EON). Only heard while RDS is on.
+        self.traffic = False
+        self.alarm = False
+        self.eon = False
         self.unhandled: list[tuple[int, int]] = []  # commands the model gives no meaning
 
     # -- state ---------------------------------------------------------------------------------
@@ -147,12 +152,15 @@ class Tuner:
             if st and not st.am and signal >= 25:
                 status |= STEREO
             rds = 0
+            info = self.rds_info & ~EON_INFO
             if st and st.ps and self.rds_switch & RDS_ON:
                 rds |= RDS_STATION | (RDS_TP if st.tp else 0)
+                rds |= (RDS_TA_INFO if self.traffic and st.tp else 0) | (RDS_EWS if self.alarm else 0)
+                info |= EON_INFO if self.eon else 0
             if self.area == 0:
                 rds |= RDS_RBDS
             return bytes([0, self.band, self.preset, self.freq & 0xFF, self.freq >> 8, signal,
-                          status, rds, self.rds_switch, self.rds_info, self.extra])
+                          status, rds, self.rds_switch, info, self.extra])
 
     def freq_list_payload(self) -> bytes:
         with self._lock:
@@ -184,6 +192,19 @@ class Tuner:
         """The answer to a radio-information request (15) for one kind."""
         makers = (self.status_payload, self.freq_list_payload, self.ps_payload, self.text_payload)
         return makers[kind]() if 0 <= kind < len(makers) else bytes([kind])
+
+    def announce(self, traffic: bool | None = None, alarm: bool | None = None,
+                 eon: bool | None = None) -> list[bytes]:
+        """Starts or ends announcements on the air (None leaves one as it is); answers the status
+        payload to report. A traffic announcement is heard on a traffic-programme station only."""
+        with self._lock:
+            if traffic is not None:
+                self.traffic = traffic
+            if alarm is not None:
+                self.alarm = alarm
+            if eon is not None:
+                self.eon = eon
+            return [self.status_payload()]
 
     # -- commands ------------------------------------------------------------------------------
 
