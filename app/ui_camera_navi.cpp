@@ -3,6 +3,7 @@
 // front belong to the hand-over itself; until the navigation controller is there, the program is
 // never in front and nothing is shown again here.
 #include "app/home_view.h"
+#include "app/main_window.h"
 #include "app/ui.h"
 #include "app/ui_status.h"
 #include "protocol/protocol.h"
@@ -27,16 +28,9 @@ void StopVideo(UI& ui) {
     }
 }
 
-// The media view plays a video file.
-bool MediaVideoShown(UI& ui) {
-    bool shown = false;
-    if (ui.m_pMediaView) {
-        // MediaView: shown = IsMediaVideoShown()
-    }
-    return shown;
+void OpenHomeProgram(uint8_t program) {
+    HomeView::OpenProgram(program, kProgramOpen);
 }
-
-void OpenHomeProgram(uint8_t program) { HomeView::OpenProgram(program, kProgramOpen); }
 
 // Back from the camera to a source: the navigation program when it was in front before the camera
 // (and the gear is out), else the source through the home view.
@@ -61,7 +55,9 @@ void ReturnToSource(UI& ui, uint8_t view) {
 
 }  // namespace
 
-BOOL UI::IsNaviForground() { return ui_status::NaviOnTop() ? 1 : 0; }
+BOOL UI::IsNaviForground() {
+    return ui_status::NaviOnTop() ? 1 : 0;
+}
 
 void UI::CameraCleanup() {
     if (CProtocol* protocol = Protocol()) {
@@ -91,7 +87,8 @@ BOOL UI::CameraExit() {
         OpenHomeProgram(kViewHome);
         return 1;
     }
-    if (ReturnViewID > kLastSourceView || (ReturnViewID == kViewMedia && MediaVideoShown(*this))) StopVideo(*this);
+    if (ReturnViewID > kLastSourceView || (ReturnViewID == kViewMedia && IsMediaVideoShown()))
+        StopVideo(*this);
     if (ViewID == kViewDisplayOff || ViewID == kViewScreenOff) {
         OpenUIView(ViewID);
         return 1;

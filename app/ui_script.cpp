@@ -75,13 +75,15 @@ BOOL GetViewIDMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
 // "GetSystemMute": 1 while the unit is NOT muted (AUDIO_SETTINGS::byMute 0), else 0.
 BOOL GetSystemMuteMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    return ScriptAnswer(result, ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMute == 0 ? 1u : 0u; }));
+    return ScriptAnswer(
+        result, ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMute == 0 ? 1u : 0u; }));
 }
 
 // "GetSystemVolume": the main volume, 0 to 40.
 BOOL GetSystemVolumeMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    return ScriptAnswer(result, ui_status::Read([](const SYSTEM_SETTINGS& s) { return uint32_t{s.Audio.byVolume}; }));
+    return ScriptAnswer(result,
+                        ui_status::Read([](const SYSTEM_SETTINGS& s) { return uint32_t{s.Audio.byVolume}; }));
 }
 
 // "GetMuteState": the program's own mute (dwMpuStatus bit 21).
@@ -150,27 +152,27 @@ BOOL IsNaviForgroundMethod(uint32_t argc, const ScriptValue*, ScriptValue* resul
 // In registration order (the number is the method's place among the object's 22).
 constexpr ScriptMethodRegistrar kUIMethods[] = {
     {{u"RegisteMsgElement", &RegisteMsgElementMethod}},  // 1
-    {{u"SetSystemData", &SetSystemDataMethod}},  // 2
-    {{u"GetSystemData", &GetSystemDataMethod}},  // 3
-    {{u"SetViewByID", &SetViewByIDMethod}},  // 4
-    {{u"TxBeep", &TxBeepMethod}},  // 5
-    {{u"TxMute", &TxMuteMethod}},  // 6
-    {{u"CameraExit", &CameraExitMethod}},  // 7
-    {{u"GetDefaultUIView", &GetDefaultUIViewMethod}},  // 8
-    {{u"GetViewID", &GetViewIDMethod}},  // 9
-    {{u"GetSystemMute", &GetSystemMuteMethod}},  // 10
-    {{u"GetSystemVolume", &GetSystemVolumeMethod}},  // 11
-    {{u"GetMuteState", &GetMuteStateMethod}},  // 12
-    {{u"IsNoVideoSignal", &IsNoVideoSignalMethod}},  // 13
-    {{u"ExitMpuView", &ExitMpuViewMethod}},  // 14
-    {{u"IsUSBMediaByMpu", &ScriptMethodReturnFalse}},  // 15
-    {{u"IsMonitorOff", &IsMonitorOffMethod}},  // 16
-    {{u"GetCurTime", &GetCurTimeMethod}},  // 17
-    {{u"SetShortCutMode", &SetShortCutModeMethod}},  // 18
-    {{u"GetTickCount", &GetTickCountMethod}},  // 19
-    {{u"GetWideScreen", &GetWideScreenMethod}},  // 20
-    {{u"SetWideScreen", &SetWideScreenMethod}},  // 21
-    {{u"IsNaviForground", &IsNaviForgroundMethod}},  // 22
+    {{u"SetSystemData", &SetSystemDataMethod}},          // 2
+    {{u"GetSystemData", &GetSystemDataMethod}},          // 3
+    {{u"SetViewByID", &SetViewByIDMethod}},              // 4
+    {{u"TxBeep", &TxBeepMethod}},                        // 5
+    {{u"TxMute", &TxMuteMethod}},                        // 6
+    {{u"CameraExit", &CameraExitMethod}},                // 7
+    {{u"GetDefaultUIView", &GetDefaultUIViewMethod}},    // 8
+    {{u"GetViewID", &GetViewIDMethod}},                  // 9
+    {{u"GetSystemMute", &GetSystemMuteMethod}},          // 10
+    {{u"GetSystemVolume", &GetSystemVolumeMethod}},      // 11
+    {{u"GetMuteState", &GetMuteStateMethod}},            // 12
+    {{u"IsNoVideoSignal", &IsNoVideoSignalMethod}},      // 13
+    {{u"ExitMpuView", &ExitMpuViewMethod}},              // 14
+    {{u"IsUSBMediaByMpu", &ScriptMethodReturnFalse}},    // 15
+    {{u"IsMonitorOff", &IsMonitorOffMethod}},            // 16
+    {{u"GetCurTime", &GetCurTimeMethod}},                // 17
+    {{u"SetShortCutMode", &SetShortCutModeMethod}},      // 18
+    {{u"GetTickCount", &GetTickCountMethod}},            // 19
+    {{u"GetWideScreen", &GetWideScreenMethod}},          // 20
+    {{u"SetWideScreen", &SetWideScreenMethod}},          // 21
+    {{u"IsNaviForground", &IsNaviForgroundMethod}},      // 22
 };
 static_assert(std::size(kUIMethods) == 22);
 

@@ -3,6 +3,7 @@
 // the AV inputs' picture and the program's mute.
 #include <iterator>
 
+#include "app/main_window.h"
 #include "app/ui.h"
 #include "app/ui_status.h"
 #include "app/view_base.h"
@@ -37,8 +38,8 @@ void UI::ShowMediaVideo(BOOL show, BOOL stop) {
     const bool cameraWanted = protocol && protocol->IsCurrCameraMode();
     const bool showOnMediaScreen = show == 1 && !cameraWanted && ViewID == kViewMedia;
     bool hideOwnVideo = false;  // show 0 while a video file plays in the media library's own video
-    if (show == 0 && m_pMediaView) {
-        // MediaView: hideOwnVideo = IsMediaVideoShown() && the media view's video-shown byte
+    if (show == 0 && IsMediaVideoShown()) {
+        // MediaView: hideOwnVideo = the media view's video-shown byte
     }
     if (showOnMediaScreen || hideOwnVideo) {
         if (stop) {
@@ -65,11 +66,7 @@ BOOL UI::IsMediaVideoOnFront(uint32_t mode) {
         return 0;
     }
     if (protocol->GetFrontSource() != kSourceMedia) return 0;
-    bool videoFile = false;
-    if (m_pMediaView) {
-        // MediaView: videoFile = IsMediaVideoShown()
-    }
-    return videoFile ? 1 : 0;
+    return IsMediaVideoShown() ? 1 : 0;
 }
 
 // --- wide screen ---

@@ -76,7 +76,8 @@ uint32_t VolumeChangeMessage() {
 void UI::ShowVolume() {
     CProtocol* protocol = Protocol();
     if (!protocol) return;
-    const uint32_t notMuted = ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMute == 0 ? 1u : 0u; });
+    const uint32_t notMuted =
+        ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMute == 0 ? 1u : 0u; });
     const uint32_t type = static_cast<uint32_t>(protocol->GetMultiVolumeType()) & 0x7F;
     const uint32_t volume = protocol->GetMultiVolume(static_cast<int>(type));
     if (IsOverlayMode()) {
@@ -100,7 +101,8 @@ void UI::ApplyVolumeChange() {
     const int type = protocol->GetMultiVolumeType();
     if (type == kVolumeMain) {
         const uint8_t front = protocol->GetFrontSource();
-        if (front == kSourceiPod || front == kSourcePandora || front == kSourceTelephone || DockedPlayerInUse()) {
+        if (front == kSourceiPod || front == kSourcePandora || front == kSourceTelephone ||
+            DockedPlayerInUse()) {
             if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
                 // CiPodData: root->m_piPodData->RefreshiPodVolumeControl()
             }
@@ -151,7 +153,8 @@ void UI::NaviVoiceProc(BOOL on) {
         protocol->SetMpuStatusFlag(0, true);
         SetPlayerNaviAttenuation(1);
         if (NaviObject()) {
-            // NaviView: NaviObject()->CancelMpuStatusTimeout(); NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
+            // NaviView: NaviObject()->CancelMpuStatusTimeout();
+            // NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
         }
         return;
     }

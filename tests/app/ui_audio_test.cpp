@@ -75,8 +75,8 @@ TEST_F(UIAudioTest, OnlyPlayerSourcesAreHandedOver) {
         uint8_t source;
         const char* view;  // null: no hand-over
     } const cases[] = {
-        {1, "disc"},  {2, "media"},  {3, "disc"},   {4, "disc"}, {16, "ipod"},
-        {22, "pandora"}, {24, "bt"}, {5, nullptr}, {8, nullptr}, {12, nullptr}, {20, nullptr},
+        {1, "disc"}, {2, "media"}, {3, "disc"},  {4, "disc"},   {16, "ipod"},  {22, "pandora"},
+        {24, "bt"},  {5, nullptr}, {8, nullptr}, {12, nullptr}, {20, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -53,7 +53,8 @@ TEST_F(UIVolumeTest, ShowVolumeOpensTheVolumeScreenAndTellsTheLayout) {
         {"main volume", 0, 0, 15 | 1u << 15 | 1u << 16, "msg @volume 10507 1 15 0"},
         {"muted", 1, 0, 15 | 1u << 16, "msg @volume 10507 0 15 0"},
         {"telephone", 0, kMpuTelAudio, 15 | 4u << 8 | 1u << 15 | 1u << 16, "msg @volume 10507 1 15 0"},
-        {"navigation voice", 0, kMpuStatusFlag0, 10 | 3u << 8 | 1u << 15 | 1u << 16, "msg @volume 10507 1 10 0"},
+        {"navigation voice", 0, kMpuStatusFlag0, 10 | 3u << 8 | 1u << 15 | 1u << 16,
+         "msg @volume 10507 1 10 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +134,8 @@ TEST_F(UIVolumeTest, PlayersAreLoweredOnlyWhileTheVoiceFlagIsSetWithAModule) {
         m_root->m_byModule = c.module;
         Settings().dwMpuStatus = c.mpuStatus;
         Settings().dwSysStatus = kSysStartupDone | c.sysStatus;
-        EXPECT_EQ(Ui().GetNaviAttenuation(), c.attenuation) << int(c.module) << " " << c.mpuStatus << " " << c.sysStatus;
+        EXPECT_EQ(Ui().GetNaviAttenuation(), c.attenuation)
+            << int(c.module) << " " << c.mpuStatus << " " << c.sysStatus;
     }
 }
 

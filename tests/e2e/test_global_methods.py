@@ -80,6 +80,7 @@ class GlobalMethodsTest(BASE):
         # A screen opens only after the start-up exchange: from then on key requests go out.
         self.s.mcu.report_source(TUNER)
         self.s.tk.wait_line(r"^layout OpenDUIView %d 0$" % TUNER)
+        self.s.tk.wait_msg(element="volume", id=10507)  # the switch is complete
 
     def test_start_msg_ok_sends_key_163_to_the_mcu(self):
         since = self.s.mcu.mark()
@@ -104,9 +105,10 @@ class GlobalMethodsTest(BASE):
         s.mcu.set_volume(22)
         s.mcu.key(VOLUME_KEY, state=0)
         param = 22 | 0 << 8 | 1 << 15 | 1 << 16  # volume, main volume type, not muted, shown
-        s.tk.wait_line(r"^layout OpenDUIView %d %d$" % (VOLUME_SCREEN, param), since=since)
-        volume = s.tk.wait_msg(element="volume", id=10507, since=since)
-        self.assertEqual((volume.a, volume.b, volume.c), (1, 22, 0))
+        shown = s.tk.wait_line(r"^layout OpenDUIView %d %d$" % (VOLUME_SCREEN, param), since=since)
+        told = s.tk.wait_line(r"^msg @volume 10507 1 22 0$", since=since)  # not muted, the new volume
+        lines = s.tk.lines(since)
+        self.assertLess(lines.index(shown), lines.index(told), "the screen opens before its message")
 
 
 if __name__ == "__main__":
