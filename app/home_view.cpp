@@ -109,9 +109,7 @@ uint8_t DefaultView() {
 }
 
 void Beep(uint8_t kind) {
-    if (!g_pUI) return;
-    // UI: g_pUI->TxBeep(kind)
-    static_cast<void>(kind);
+    if (g_pUI) g_pUI->TxBeep(kind);
 }
 
 void OpenScreen(uint8_t id) {

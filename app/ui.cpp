@@ -72,6 +72,10 @@ HomeView* UI::HomeObject() const {
     return dynamic_cast<HomeView*>(m_pHomeView);
 }
 
+RadioView* UI::RadioObject() const {
+    return dynamic_cast<RadioView*>(m_pRadioView);
+}
+
 UI::UI() : UI(ViewFactory(&UI::MakeProgramView)) {}
 
 UI::UI(const ViewFactory& factory) {

@@ -22,6 +22,7 @@
 class ViewBase;
 class VideoWindow;
 class HomeView;
+class RadioView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -95,6 +96,9 @@ using ViewFactory = std::function<std::unique_ptr<ViewBase>(ViewKind kind)>;
 
 class UI {
 public:
+    // The tuner view, or null while its slot holds another view (a test's plain view).
+    RadioView* RadioObject() const;
+
     // Creates the program's own views.
     UI();
     // Creates each view with factory (tests install their own views this way).

@@ -8,6 +8,7 @@
 #include "platform/win/window.h"
 #include "protocol/protocol.h"
 #include "protocol/system_data.h"
+#include "views/radio_view.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ void UI::PollViewData() {
     // The views' data polls, in this order, each with its view's class:
     // HomeView: m_pHomeView->PollData()
     // MediaView: m_pMediaView->PollData()
-    // RadioView: m_pRadioView->PollData()
+    if (RadioView* radio = RadioObject()) radio->PollData();
     // BTView: m_pBTView->PollData()
     // TvView: m_pTvView->PollData()
     // iPodView: m_piPodView->PollData()

@@ -1,13 +1,10 @@
 #include "views/radio_view_host.h"
 
 #include "app/ui.h"
-#include "protocol/protocol.h"
-#include "protocol/system_data.h"
 
 namespace {
 
 constexpr uint32_t kMiniWinKindTuner = 1;
-constexpr uint8_t kMcuKeyBeep = 165;
 
 }  // namespace
 
@@ -16,9 +13,7 @@ void RadioViewHost::ViewSendMessage(uint32_t id, uint32_t a, uint32_t b) {
 }
 
 void RadioViewHost::TxBeep(uint8_t kind) {
-    // The key beep, sent only while the key dispatcher leaves the beep gate open.
-    if (g_bBeepGate != 1 || !pSystemData || !pSystemData->m_pProtocol) return;
-    pSystemData->m_pProtocol->TxMcuKeyReq(kMcuKeyBeep, kind);
+    if (g_pUI) g_pUI->TxBeep(kind);
 }
 
 void RadioViewHost::RefreshMiniWin() {

@@ -43,7 +43,7 @@ constexpr uint32_t kDebugItemLast = 11;
 
 // The tuner view of the UI manager (a plain view where a test put one in its place).
 RadioView* View() {
-    return g_pUI ? dynamic_cast<RadioView*>(g_pUI->m_pRadioView) : nullptr;
+    return g_pUI ? g_pUI->RadioObject() : nullptr;
 }
 CProtocol* Protocol() {
     return pSystemData ? pSystemData->m_pProtocol : nullptr;

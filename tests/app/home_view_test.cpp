@@ -389,6 +389,8 @@ TEST_F(HomeViewTest, DisplayOffTogglesTheScreen) {
 
 TEST_F(HomeViewTest, TheFrontPanelIconOpensTheFrontPanelProgramAndTellsTheMcu) {
     StartUI();
+    Ui().OpenUIView(kProgramHome);  // a first screen opens the beep gate
+    Take();
     struct Case {
         uint8_t source;
         bool opens;
@@ -396,7 +398,7 @@ TEST_F(HomeViewTest, TheFrontPanelIconOpensTheFrontPanelProgramAndTellsTheMcu) {
     for (const Case c : {Case{130, true}, Case{131, false}, Case{134, true}, Case{5, false}}) {
         Ui().DefaultView = c.source;
         HomeView::OpenProgram(kProgramFrontPanel, kProgramProbe);
-        EXPECT_THAT(Take(), IsEmpty()) << int(c.source);
+        EXPECT_THAT(Take(), ElementsAre("key 165 0")) << int(c.source);  // the probe only beeps
         HomeView::OpenProgram(kProgramFrontPanel, kProgramOpen);
         const Lines lines = Take();
         const auto starting = [&lines](const std::string& prefix) {

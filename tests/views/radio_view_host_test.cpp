@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/script/script_object_registry.h"
+#include "platform/os/fake_clock.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/radio_data.h"
 #include "tests/app/ui_fixture.h"
@@ -120,6 +121,14 @@ TEST_F(RadioViewHostTest, TheCurrentSourceDecidesWhatThePollReports) {
     EXPECT_THAT(Take(), ElementsAre("msg @rds 10509 0 0 0"));
 }
 
+TEST_F(RadioViewHostTest, TheManagersFiftyMillisecondPollRunsTheTunerPoll) {
+    Ui().OpenUIView(2);  // away from the tuner source
+    Take();
+    Raise(kRadioChangeRdsStatus);
+    Ui().PollViewData();
+    EXPECT_THAT(Take(), ElementsAre("msg @rds 10509 0 0 0"));
+}
+
 TEST_F(RadioViewHostTest, TheLayoutDrivesTheTunerThroughItsScriptObject) {
     ReportStatus(0, 8810);
     Tuner()->UpdateView();
@@ -135,6 +144,51 @@ TEST_F(RadioViewHostTest, TheLayoutDrivesTheTunerThroughItsScriptObject) {
     EXPECT_EQ(Call("GetCurrentFreq"), "ok 91700");
     EXPECT_EQ(Call("GetCurrentPS"), "ok \"0\"");
     EXPECT_EQ(Call("OnRadioKey 3 0"), "fail");
+}
+
+// Keys from the MCU's key reports through the UI manager's key handling, held on the fake clock.
+class RadioViewKeyPathTest : public RadioViewHostTest {
+protected:
+    void SetUp() override {
+        RadioViewHostTest::SetUp();
+        ReportStatus(0, 8810);
+        Ui().OpenUIView(5);
+        Bind(kRadioMsgKey, "key");
+        Take();
+        TakeFrames();
+    }
+    // Presses key, holds it for steps of 500 ms (each step one run of the key repeat), releases it.
+    void PressFor(uint8_t key, int halfSeconds) {
+        Ui().KeyInputProc(key, 1, 0, 0);
+        for (int i = 0; i < halfSeconds; ++i) {
+            m_clock->Advance(500);
+            Ui().KeyRepeatProc();
+        }
+        m_clock->Advance(100);
+        Ui().KeyInputProc(key, 2, 0, 0);
+    }
+
+    platform::os::ScopedFakeClock m_clock{1000};
+};
+
+TEST_F(RadioViewKeyPathTest, AShortPressOfNextRecallsTheNextPreset) {
+    PressFor(20, 0);
+    EXPECT_THAT(TakeFrames(), ElementsAre(KeyFrame(10, 0)))
+        << "no beep: the key handling answers for the view";
+    EXPECT_THAT(Take(), ElementsAre("msg @key 5714 20 2 0"));
+}
+
+TEST_F(RadioViewKeyPathTest, HoldingNextSeeksOnceAndItsReleaseDoesNothingMore) {
+    PressFor(20, 6);  // 0.5, 1.0, 2.0, 2.5 and 3.0 s hold steps, then the release
+    EXPECT_THAT(TakeFrames(), ElementsAre(KeyFrame(3, 0)));
+    EXPECT_THAT(Take(), ElementsAre("msg @key 5714 20 4 0"));
+}
+
+TEST_F(RadioViewKeyPathTest, HoldingADigitTwoSecondsStoresItsPresetOnce) {
+    PressFor(35, 3);  // held 1.5 s: short of the store
+    EXPECT_THAT(TakeFrames(), ElementsAre(KeyFrame(10, 2)));
+    PressFor(35, 6);
+    EXPECT_THAT(TakeFrames(), ElementsAre(KeyFrame(9, 2)));
 }
 
 }  // namespace
