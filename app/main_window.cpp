@@ -312,6 +312,7 @@ LResult MainWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
     // A failed registration leaves the id 0, which must not turn message 0 into an iPod notice.
     if (g_uiPodInsertMessage != 0 && message == g_uiPodInsertMessage)
         return OniPodInsert(window, message, wParam, lParam);
+    if (UI::IsVolumeChangeMessage(message)) return UI::OnVolumeChangeMessage();
     for (const Route& route : kRoutes) {
         if (message >= route.first && message <= route.last)
             return route.handler(window, message, wParam, lParam);

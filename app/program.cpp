@@ -202,7 +202,7 @@ bool VolumeWatchStep() {
         if (taken) status &= ~kSysVolumeAnswer;
     }
     if (taken) {
-        // UI::ApplyVolumeChange()
+        UI::PostVolumeChange();  // applied on the main thread: the players it reaches live there
     }
     return taken;
 }

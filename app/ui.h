@@ -123,6 +123,75 @@ public:
     static ScriptValue OpenDUIView(uint32_t id, uint32_t param);
     static ScriptValue DestroyUIView(uint32_t id);
 
+    // --- volume, audio hand-over and shared services ---
+
+    // Shows the current volume: the overlay's volume bar in overlay mode, else the layout's volume
+    // screen (77); then the volume message (10507) and the navigation program's mute setting.
+    void ShowVolume();
+    // The MCU reported a new volume: hands it to the players whose volume the program sets itself (the
+    // docked player, the media library) or to the navigation voice. Main thread only: those players
+    // are main-thread objects.
+    void ApplyVolumeChange();
+    // For the volume watch thread: has the main window's loop apply the new volume. A change posted
+    // and not yet applied is not posted again. FALSE when there is no main window to post to.
+    static BOOL PostVolumeChange();
+    // The message PostVolumeChange posts; the main window's procedure answers it with
+    // OnVolumeChangeMessage, which applies the volume (ApplyVolumeChange) and answers 0.
+    static BOOL IsVolumeChangeMessage(uint32_t message);
+    static BOOL OnVolumeChangeMessage();
+    // ctrl 1: another audio takes the audio away from the source; ctrl 0: it gives it back. The
+    // player source concerned pauses or resumes through its view. Always 1.
+    BOOL AudioOffProc(uint32_t ctrl);
+    // A player source's state: 2 playing, 1 paused, other values as the player reports; 0 for a
+    // source that is no player.
+    uint32_t GetSourcePlayState(uint8_t source);
+
+    // The navigation voice: on 1 while the navigation program speaks a prompt.
+    void NaviVoiceProc(BOOL on);
+    // Lowers (on) or restores the players while the navigation voice plays.
+    void SetPlayerNaviAttenuation(BOOL on);
+    // The fade steps the players are lowered by: 0 or 8.
+    uint32_t GetNaviAttenuation();
+    // The navigation voice mixing setting changed (mute: the navigation voice is off).
+    void OnNaviMixSetting(BOOL mute);
+    // The navigation prompt setting changed.
+    void OnNaviPromptSetting(uint32_t state);
+
+    // Shows or hides the media library's own video; stop ends the media playback instead.
+    void ShowMediaVideo(BOOL show, BOOL stop);
+    // The media library's video of the SD card is the front picture. mode 0: and no camera is wanted;
+    // mode 1: whatever the camera.
+    BOOL IsMediaVideoOnFront(uint32_t mode);
+    // The wide-screen setting (1 without the library's root object).
+    static BOOL GetWideScreen();
+    // Changes the wide-screen setting and sends it to the MCU; answers 0.
+    static BOOL SetWideScreen(BOOL on);
+    // A Bluetooth device is connected.
+    BOOL IsBTConnected();
+    // The Bluetooth services of the connected device; 0 without the Bluetooth view.
+    uint8_t GetBTServiceSupport();
+    // Hands a key to the view of a source; 0 when the source has no view.
+    BOOL SourceKeyHandle(uint8_t source, KeyCode key, KeyState state);
+    // The wallpapers back to their default pictures.
+    void ResetWallpapers();
+    // The picture of the camera (while it is wanted) or of the current AV input is missing.
+    BOOL IsNoVideoSignal();
+    // The normal beep, then the program's mute toggles and the device state goes to the MCU and the
+    // MPEG decoder.
+    void TxMute();
+
+    // --- camera and navigation: what the layout asks ---
+
+    // The navigation program is in front of the main window.
+    static BOOL IsNaviForground();
+    // Leaves the camera screen and goes back to the screen to return to. 0 when only the camera's
+    // state was cleared (a manual camera still waiting for its picture), else 1.
+    BOOL CameraExit();
+    // Clears the camera state and reports the device state.
+    void CameraCleanup();
+    // Leaves a full-screen view of the layout (87) for the screen to return to. Always 1.
+    BOOL ExitMpuView();
+
     // --- queries ---
 
     ViewBase* GetSourceView(uint8_t source) const;

@@ -63,9 +63,10 @@ void HomeKey(UI& ui, KeyCode, KeyState state) {
     ui.HomeKeyProc(state);
 }
 
-void VolumeChangeKey(UI&, KeyCode, KeyState state) {
+void VolumeChangeKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state)) return;
-    // [pending UI volume] ApplyVolumeChange(); ShowVolume();
+    ui.ApplyVolumeChange();
+    ui.ShowVolume();
 }
 
 void EqKey(UI& ui, KeyCode key, KeyState state) {
@@ -77,9 +78,9 @@ void EqKey(UI& ui, KeyCode key, KeyState state) {
     }
 }
 
-void VolumeKey(UI&, KeyCode, KeyState state) {
+void VolumeKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state)) return;
-    // [pending UI volume] ShowVolume();
+    ui.ShowVolume();
 }
 
 void PictureKey(UI& ui, KeyCode, KeyState state) {
