@@ -117,9 +117,7 @@ void OpenScreen(uint8_t id) {
 }
 
 void AudioOff(uint32_t ctrl) {
-    if (!g_pUI) return;
-    // UI: g_pUI->AudioOffProc(ctrl)
-    static_cast<void>(ctrl);
+    if (g_pUI) g_pUI->AudioOffProc(ctrl);
 }
 
 bool NaviAvailable() {

@@ -381,7 +381,7 @@ void UI::GoHome() {
         m_dwFlags &= ~kUIFlagHomeKey;
         return;
     }
-    // [pending UI media video] ShowMediaVideo(0, 0);
+    ShowMediaVideo(0, 0);
     CloseShortCutBar();
     if (ViewID == kViewHome) {
         if (!NaviOnTop()) {

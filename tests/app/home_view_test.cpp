@@ -378,12 +378,15 @@ TEST_F(HomeViewTest, RearOffAsksForTheFrontSourceAlone) {
 
 TEST_F(HomeViewTest, DisplayOffTogglesTheScreen) {
     StartUI();
+    Ui().DefaultView = 5;
     HomeView::OpenProgram(kProgramDisplayOff, kProgramProbe);
     EXPECT_TRUE(Settings().dwMpuStatus & kMpuDisplayOff);
     EXPECT_EQ(Ui().ViewID, kProgramDisplayOff);
+    EXPECT_EQ(Ui().AudioTakenView, 5) << "the audio was handed over before the screen went off";
     Take();
     HomeView::OpenProgram(kProgramDisplayOff, kProgramOpen);
     EXPECT_FALSE(Settings().dwMpuStatus & kMpuDisplayOff);
+    EXPECT_EQ(Ui().AudioTakenView, 0) << "and given back when it came on";
     EXPECT_THAT(Take(), ElementsAre("msg @home 10501 255 255 0", "report"));
 }
 
