@@ -55,10 +55,6 @@ bool IsFrontPanel(uint8_t source) {
 CSystemData* Root() {
     return GetSystemDataPointer();
 }
-CProtocol* Protocol() {
-    CSystemData* root = Root();
-    return root ? root->m_pProtocol : nullptr;
-}
 
 // The settings the home menu looks at, read together under the protocol lock.
 struct Status {
@@ -84,7 +80,7 @@ Status ReadStatus(const SYSTEM_SETTINGS& s) {
 }
 
 Status ReadStatus() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return {};
     platform::os::LockGuard guard(protocol->m_csLock);
     return ReadStatus(protocol->m_SysSettings);
@@ -148,17 +144,17 @@ void CloseDockedRearVideo() {
 }
 
 void Request(uint8_t front, uint8_t rear) {
-    if (CProtocol* protocol = Protocol()) protocol->TxMcuSourceReq(front, rear);
+    if (CProtocol* protocol = RootProtocol()) protocol->TxMcuSourceReq(front, rear);
 }
 
 uint8_t RearSourceNow() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     return protocol ? protocol->GetRearSource() : 0;
 }
 
 // Clears, then sets bits of one status word of SYSTEM_SETTINGS under the protocol lock.
 void ChangeBits(uint32_t SYSTEM_SETTINGS::*word, uint32_t clear, uint32_t set) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     platform::os::LockGuard guard(protocol->m_csLock);
     uint32_t& w = protocol->m_SysSettings.*word;
@@ -311,7 +307,7 @@ BOOL HomeView::IsProgramAvailable(uint8_t id, BOOL forRear) {
     const auto* entry = std::find_if(std::begin(kAvailability), std::end(kAvailability),
                                      [id](const Availability& a) { return a.id == id; });
     if (entry == std::end(kAvailability)) return 1;
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     platform::os::LockGuard guard(protocol->m_csLock);  // the whole test sees one state
     const Status st = ReadStatus(protocol->m_SysSettings);
@@ -416,7 +412,7 @@ BOOL HomeView::OpenProgram(int id, int act) {
             if (st.mpu & kMpuDisplayOff) {
                 ChangeBits(&SYSTEM_SETTINGS::dwMpuStatus, kMpuDisplayOff, 0);
                 AudioOff(0);
-                if (CProtocol* protocol = Protocol()) protocol->TxMpuDeviceStatusRep();
+                if (CProtocol* protocol = RootProtocol()) protocol->TxMpuDeviceStatusRep();
                 UI::ViewSendMessage(kMsgHomeRefresh, 255, 255, 0);
             } else {
                 ChangeBits(&SYSTEM_SETTINGS::dwMpuStatus, 0, kMpuDisplayOff);
@@ -429,7 +425,7 @@ BOOL HomeView::OpenProgram(int id, int act) {
             if (const uint8_t source = DefaultView(); IsFrontPanel(source) && source != kFrontPanelNoScreen) {
                 OpenScreen(source);
             }
-            if (CProtocol* protocol = Protocol()) protocol->TxMcuKeyReq(kFrontPanelKey, 0);
+            if (CProtocol* protocol = RootProtocol()) protocol->TxMcuKeyReq(kFrontPanelKey, 0);
             break;
         case Opening::Other:
             if (!open) break;

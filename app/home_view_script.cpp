@@ -10,11 +10,6 @@
 
 namespace {
 
-CProtocol* Protocol() {
-    CSystemData* root = GetSystemDataPointer();
-    return root ? root->m_pProtocol : nullptr;
-}
-
 // "GetProgramTotal" (rear): icons on the front page (rear 0) or in the rear list.
 BOOL GetProgramTotalMethod(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
@@ -87,21 +82,21 @@ BOOL ShortCutEntrySourceMethod(uint32_t argc, const ScriptValue* argv, ScriptVal
 // "IsFrontUsbiPod": a docked player on the front port.
 BOOL IsFrontUsbiPodMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     return ScriptAnswer(result, protocol && protocol->IsFrontiPodExist() ? 1 : 0);
 }
 
 // "IsRearUsbiPod": a docked player on the rear port.
 BOOL IsRearUsbiPodMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     return ScriptAnswer(result, protocol && protocol->IsReariPodExist() ? 1 : 0);
 }
 
 // "IsfUSBChannel": 1 while the front USB channel is free (dwDeviceStatus bit 5 clear).
 BOOL IsfUSBChannelMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     uint32_t device = 0;
     if (protocol) {
         platform::os::LockGuard guard(protocol->m_csLock);
@@ -113,7 +108,7 @@ BOOL IsfUSBChannelMethod(uint32_t argc, const ScriptValue*, ScriptValue* result)
 // "SourceStart": the power status of the MCU's initialisation answer is handled again. 0.
 BOOL SourceStartMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    if (CProtocol* protocol = Protocol()) {
+    if (CProtocol* protocol = RootProtocol()) {
         uint8_t flags;
         {
             platform::os::LockGuard guard(protocol->m_csLock);
@@ -162,7 +157,7 @@ static_assert(std::size(kHomeViewMethods) == 17);
 BOOL HomeViewGetOsdLanguageCode(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
     uint32_t language = 0;
-    if (CProtocol* protocol = Protocol()) {
+    if (CProtocol* protocol = RootProtocol()) {
         platform::os::LockGuard guard(protocol->m_csLock);
         language = protocol->m_SysSettings.wOsdLanguage;
     }

@@ -34,10 +34,6 @@ constexpr uint8_t kPanelKeyCode = 176;
 // A driver pen-down waits this long before it asks for the cursor position.
 constexpr uint32_t kDriverPenDownSettleMs = 5;
 
-CProtocol* Protocol() {
-    return pSystemData ? pSystemData->m_pProtocol : nullptr;
-}
-
 bool PtInRect(const RECT& rc, int64_t x, int64_t y) {
     return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
 }
@@ -92,7 +88,8 @@ LResult OnCopyData(WindowHandle, uint32_t, WParam, LParam) {
 }
 
 LResult OnMouseMove(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
-    if (TouchGatePasses() && g_bMousePenDown && g_pUI) g_pUI->TouchMoveProc(win::WM_MOUSEMOVE, wParam, lParam);
+    if (TouchGatePasses() && g_bMousePenDown && g_pUI)
+        g_pUI->TouchMoveProc(win::WM_MOUSEMOVE, wParam, lParam);
     return 0;
 }
 
@@ -109,7 +106,7 @@ LResult OnButtonUp(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
 }
 
 LResult OnDeviceChange(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     const auto* header = reinterpret_cast<const DEVICE_BROADCAST_HDR*>(lParam);
     if (wParam == kDeviceArrival) {
         if (lParam != kIgnoredArrival && protocol) protocol->DeviceInsertOrRemove(header, true);
@@ -122,13 +119,13 @@ LResult OnDeviceChange(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
 
 LResult OnBTTxData(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(wParam);
-    if (CProtocol* protocol = Protocol(); protocol && bytes)
+    if (CProtocol* protocol = RootProtocol(); protocol && bytes)
         protocol->TxBTData(bytes, static_cast<uint32_t>(lParam & 0xFF));
     return 0;
 }
 
 LResult OnMcuKey(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
-    if (CProtocol* protocol = Protocol())
+    if (CProtocol* protocol = RootProtocol())
         protocol->TxMcuKeyReq(static_cast<uint8_t>(wParam & 0xFF), static_cast<uint32_t>(lParam));
     return 0;
 }
@@ -153,7 +150,7 @@ LResult OnNaviReady(WindowHandle, uint32_t, WParam, LParam) {
 }
 
 LResult OnNaviNotify(WindowHandle, uint32_t, WParam, LParam) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     protocol->Lock(true);
     const bool naviRunning = (protocol->m_SysSettings.dwSysStatus & kSysNaviRunning) != 0;
@@ -184,7 +181,8 @@ LResult OnMediaCommand(WindowHandle, uint32_t, WParam, LParam) {
 LResult OnPanelKey(WindowHandle, uint32_t, WParam wParam, LParam) {
     // The upgrade view owns the MCU link while it is shown.
     if (g_pUI && g_pUI->ViewID == kViewUpgrade) return 0;
-    if (CProtocol* protocol = Protocol()) protocol->TxMcuKeyReq(kPanelKeyCode, static_cast<uint32_t>(wParam));
+    if (CProtocol* protocol = RootProtocol())
+        protocol->TxMcuKeyReq(kPanelKeyCode, static_cast<uint32_t>(wParam));
     return 0;
 }
 
@@ -227,8 +225,7 @@ LResult OnDriverTouch(WindowHandle, uint32_t message, WParam wParam, LParam) {
         x = g_ptLastTouch.x;
         y = g_ptLastTouch.y;
     }
-    const uint32_t packed =
-        (static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16);
+    const uint32_t packed = (static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16);
     if (!MediaOwnVideoShown() && !g_bTouchRegionActive) return 0;
     if (down) {
         g_bDriverPenDown = 1;
@@ -241,7 +238,7 @@ LResult OnDriverTouch(WindowHandle, uint32_t message, WParam wParam, LParam) {
 }
 
 LResult OniPodInsert(WindowHandle, uint32_t, WParam wParam, LParam) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     protocol->iPodInsertOrRemove(wParam != 0);
     if (g_pUI && g_pUI->DefaultView == kViewBTAudio) {

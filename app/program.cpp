@@ -40,13 +40,9 @@ constexpr uint8_t kViewTelephone = 15;
 constexpr uint8_t kViewFrontProgram = 128;
 constexpr uint8_t kViewMpu = 87;
 
-CProtocol* Protocol() {
-    return pSystemData ? pSystemData->m_pProtocol : nullptr;
-}
-
 // The status word, read under the protocol lock that its writers hold.
 uint32_t SysStatus() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     platform::os::LockGuard lock(protocol->m_csLock);
     return protocol->m_SysSettings.dwSysStatus;
@@ -54,7 +50,7 @@ uint32_t SysStatus() {
 
 // The camera state of message 7800: reverse gear in bit 0, manual camera in bit 16.
 uint32_t CameraState() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     platform::os::LockGuard lock(protocol->m_csLock);
     const SYSTEM_SETTINGS& s = protocol->m_SysSettings;
@@ -78,7 +74,7 @@ void OnDefaultMenuEvent(const uint8_t* event) {
     const uint8_t code = event[kUIEventCode];
     CSystemData::WriteLog("EventProc -> DefaultMenuEvent = %d\n", code);
     pSystemData->InitSerialPortChannel(code);
-    if (CProtocol* protocol = Protocol(); protocol && protocol->GetRearSource() == kSourceTV)
+    if (CProtocol* protocol = RootProtocol(); protocol && protocol->GetRearSource() == kSourceTV)
         pSystemData->InitSerialPortChannel(kSourceTV);
     if (g_pUI) {
         if (code != g_pUI->DefaultView) {
@@ -189,7 +185,7 @@ void ProtocolTaskThread(std::stop_token stop) {
 }
 
 bool VolumeWatchStep() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol || !g_pUI) return false;
     bool taken = false;
     {

@@ -108,8 +108,7 @@ UI::~UI() {
 }
 
 CProtocol* UI::xProtocol() {
-    CSystemData* root = GetSystemDataPointer();
-    return root ? root->m_pProtocol : nullptr;
+    return RootProtocol();
 }
 
 void UI::xChangeMpuStatus(uint32_t clear, uint32_t set) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-using ui_status::Protocol;
-
 constexpr uint8_t kViewMedia = 2;
 constexpr uint8_t kViewScreenOff = 95;
 // Return views above this one are system screens: the video they showed is stopped.
@@ -60,7 +58,7 @@ BOOL UI::IsNaviForground() {
 }
 
 void UI::CameraCleanup() {
-    if (CProtocol* protocol = Protocol()) {
+    if (CProtocol* protocol = RootProtocol()) {
         ui_status::ChangeSysStatus(kSysCameraPicture | kSysCameraShown | kSysCameraManual, false);
         protocol->TxMpuDeviceStatusRep();
     }

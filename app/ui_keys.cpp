@@ -96,7 +96,7 @@ void DiscMenuKey(UI& ui, KeyCode key, KeyState state) {
 }
 
 void TelAudioGuardedKey(UI& ui, KeyCode key, KeyState state) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (protocol && protocol->IsCurrentTelAudioChannel()) return;
     ui.DefaultKeyProc(key, state);
 }
@@ -113,7 +113,7 @@ void ViewOnlyKey(UI& ui, KeyCode key, KeyState state) {
 void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state)) return;
     if (ui.ViewID == kViewHome) {
-        CProtocol* protocol = Protocol();
+        CProtocol* protocol = RootProtocol();
         if (protocol && protocol->IsCurrCameraMode()) {
             ui.TxBeep(kBeepError);
         } else {
@@ -143,7 +143,7 @@ void SetupKey(UI& ui, KeyCode, KeyState state) {
 void AreaKey(UI& ui, KeyCode key, KeyState state) {
     if (!IsRelease(state)) return;
     const CSystemData* root = GetSystemDataPointer();
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (root && root->m_byArea == 1) {
         if (protocol) protocol->TxMcuKeyReq(kMcuKeyAreaMode, 0);
     } else {
@@ -247,7 +247,7 @@ uint8_t UI::NextRearSource(uint8_t from, const std::function<uint8_t(uint8_t)>& 
 
 void UI::RequestNextRearSource(const std::function<uint8_t(uint8_t)>& next,
                                const std::function<bool(uint8_t)>& available) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     const auto [front, rear] =
         Read([](const SYSTEM_SETTINGS& s) { return std::pair(s.byFrontSource, s.byRearSource); });
@@ -264,7 +264,7 @@ void UI::RearSourceKeyProc(KeyState state) {
 
 void UI::TxBeep(uint8_t kind) {
     if (g_bBeepGate != 1) return;
-    if (CProtocol* protocol = Protocol()) protocol->TxMcuKeyReq(kMcuKeyBeep, kind);
+    if (CProtocol* protocol = RootProtocol()) protocol->TxMcuKeyReq(kMcuKeyBeep, kind);
 }
 
 void UI::KeyInputProc(uint8_t key, uint8_t state, uint32_t data, uint8_t origin) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-using ui_status::Protocol;
-
 constexpr uint8_t kViewMedia = 2;
 constexpr uint8_t kSourceMedia = 2;
 constexpr uint8_t kBeepNormal = 0;
@@ -34,7 +32,7 @@ constexpr AvInputSignal kAvInputSignals[] = {
 // --- the media library's own video ---
 
 void UI::ShowMediaVideo(BOOL show, BOOL stop) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     const bool cameraWanted = protocol && protocol->IsCurrCameraMode();
     const bool showOnMediaScreen = show == 1 && !cameraWanted && ViewID == kViewMedia;
     bool hideOwnVideo = false;  // show 0 while a video file plays in the media library's own video
@@ -56,7 +54,7 @@ void UI::ShowMediaVideo(BOOL show, BOOL stop) {
 
 BOOL UI::IsMediaVideoOnFront(uint32_t mode) {
     if (mode > 1) return 0;
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     if (mode == 0 && protocol->IsCurrCameraMode()) {
         // The camera needs the video overlay: the media view lets it go.
@@ -72,13 +70,13 @@ BOOL UI::IsMediaVideoOnFront(uint32_t mode) {
 // --- wide screen ---
 
 BOOL UI::GetWideScreen() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 1;
     return protocol->GetVideoWideScreen() ? 1 : 0;
 }
 
 BOOL UI::SetWideScreen(BOOL on) {
-    if (CProtocol* protocol = Protocol()) protocol->SetVideoWideScreen(on != 0);
+    if (CProtocol* protocol = RootProtocol()) protocol->SetVideoWideScreen(on != 0);
     return 0;
 }
 
@@ -114,7 +112,7 @@ void UI::ResetWallpapers() {
 }
 
 BOOL UI::IsNoVideoSignal() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     platform::os::LockGuard guard(protocol->m_csLock);
     const uint32_t device = protocol->m_SysSettings.dwDeviceStatus;
@@ -127,7 +125,7 @@ BOOL UI::IsNoVideoSignal() {
 
 void UI::TxMute() {
     TxBeep(kBeepNormal);
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     {
         platform::os::LockGuard guard(protocol->m_csLock);

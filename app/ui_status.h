@@ -22,15 +22,10 @@ inline constexpr uint32_t kSysDecoderTouch = kSysMpegState2;
 // dwMpuStatus bit 8: set on every 100 ms tick of the UI manager.
 inline constexpr uint32_t kMpuUiTick = 1u << 8;
 
-inline CProtocol* Protocol() {
-    CSystemData* root = GetSystemDataPointer();
-    return root ? root->m_pProtocol : nullptr;
-}
-
 // f(const SYSTEM_SETTINGS&) under the lock; a value-initialised result without a protocol.
 template <class F>
 auto Read(F&& f) -> std::invoke_result_t<F, const SYSTEM_SETTINGS&> {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return std::invoke_result_t<F, const SYSTEM_SETTINGS&>{};
     platform::os::LockGuard guard(protocol->m_csLock);
     return std::forward<F>(f)(static_cast<const SYSTEM_SETTINGS&>(protocol->m_SysSettings));
@@ -47,7 +42,7 @@ inline uint32_t MpuStatus() {
 }
 
 inline void ChangeBits(uint32_t SYSTEM_SETTINGS::*word, uint32_t mask, bool on) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     platform::os::LockGuard guard(protocol->m_csLock);
     uint32_t& w = protocol->m_SysSettings.*word;

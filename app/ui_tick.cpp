@@ -94,11 +94,12 @@ void UI::CameraSignalWatch() {
     if (signal == g_bLastCameraSignal) return;
     g_bLastCameraSignal = signal;
     if (CameraShown()) ViewSendMessage(kMsgParkingOrCamera, 0, 0, 0);
-    if (CProtocol* protocol = Protocol(); protocol && protocol->IsCurrCameraMode()) OpenUIView(kViewCamera);
+    if (CProtocol* protocol = RootProtocol(); protocol && protocol->IsCurrCameraMode())
+        OpenUIView(kViewCamera);
 }
 
 void UI::AmpWarningWatch() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol || !protocol->IsAmpWarning()) return;
     if (IsOverlayMode()) {
         // [pending CDDrawControl] ShowVolumeBar(type, volume, byMaxVolume, !byMute, 1, 0)
@@ -108,7 +109,7 @@ void UI::AmpWarningWatch() {
 }
 
 void UI::IgnitionWatch() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     const bool acc = protocol->IsUnitAccOn();
     const bool handedOver = (m_dwFlags & kUIFlagTouchHandOver) != 0;
@@ -146,7 +147,7 @@ void UI::PowerOffWatch() {
     m_dwFlags &= ~kUIFlagPowerOffWait;
     m_byStoreCloseTries = 0;
     if (!closed) CSystemData::WriteLog("PowerOffWatch: settings file not closed.\n");
-    if (CProtocol* protocol = Protocol()) protocol->TxMcuKeyReq(kMcuKeyReadyForPowerOff, 0);
+    if (CProtocol* protocol = RootProtocol()) protocol->TxMcuKeyReq(kMcuKeyReadyForPowerOff, 0);
 }
 
 void UI::ApplyDimmerMode() {
@@ -158,14 +159,14 @@ void UI::ApplyDimmerMode() {
         return Now{DimmerModeOf(s), s.byDimmerDay, s.byDimmerNight,
                    (s.dwDeviceStatus & kDevIllumination) != 0};
     });
-    if (!Protocol() || now.mode == DimmerMode) return;
+    if (!RootProtocol() || now.mode == DimmerMode) return;
     DimmerMode = now.mode;
     const bool night = now.mode == 2 || ((now.mode == 0 || now.mode == 3) && now.illumination);
     platform::board::SetBackLight(night ? now.night : now.day);
 }
 
 void UI::AutoDimmerProc() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     struct Now {
         uint8_t mode, day, night;
@@ -191,7 +192,7 @@ void UI::SendClockMessage(BOOL force) {
         uint16_t year;
         uint32_t timeFlags;
     };
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     Clock c{};
     {

@@ -26,7 +26,7 @@ BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wPara
                              platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonDownProc()> Enter ++++++++++++ \r\n");
     // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (protocol && (SysStatus() & kSysDecoderTouch))
         protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
     // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) TouchInVideo = 1;
@@ -44,7 +44,7 @@ BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*
         // [pending VideoWindow] overlayShown = m_pVideoWindow->IsOsdShown();
         bool keypadShown = false;
         // [pending VideoWindow] keypadShown = m_pVideoWindow->IsKeypadShown();
-        CProtocol* protocol = Protocol();
+        CProtocol* protocol = RootProtocol();
         const bool decoderTouch = protocol && (SysStatus() & kSysDecoderTouch);
         if (overlayShown) {
             if (IsDiscScreen(ViewID) && !keypadShown && decoderTouch)

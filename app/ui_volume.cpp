@@ -11,8 +11,6 @@
 
 namespace {
 
-using ui_status::Protocol;
-
 // Volume types of CProtocol::GetMultiVolumeType.
 constexpr int kVolumeMain = 0;
 constexpr int kVolumeNavi = 3;
@@ -74,7 +72,7 @@ uint32_t VolumeChangeMessage() {
 // --- the volume display ---
 
 void UI::ShowVolume() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     const uint32_t notMuted =
         ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMute == 0 ? 1u : 0u; });
@@ -96,7 +94,7 @@ void UI::ShowVolume() {
 // --- the players' volume ---
 
 void UI::ApplyVolumeChange() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     const int type = protocol->GetMultiVolumeType();
     if (type == kVolumeMain) {
@@ -147,7 +145,7 @@ BOOL UI::OnVolumeChangeMessage() {
 // --- the navigation voice ---
 
 void UI::NaviVoiceProc(BOOL on) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     if (on == 1) {
         protocol->SetMpuStatusFlag(0, true);
@@ -171,7 +169,7 @@ void UI::NaviVoiceProc(BOOL on) {
 }
 
 void UI::SetPlayerNaviAttenuation(BOOL on) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol || Module() == 0) return;
     if (on && NaviMixMode() != kNaviMixLowerPlayers) return;
     [[maybe_unused]] const uint32_t fade = on ? kNaviFadeSteps : 0;
@@ -188,14 +186,14 @@ void UI::SetPlayerNaviAttenuation(BOOL on) {
 }
 
 uint32_t UI::GetNaviAttenuation() {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol || Module() == 0 || !protocol->GetMpuStatusFlag(0)) return 0;
     if ((ui_status::SysStatus() & kSysMediaViewOpen) || DockedPlayerInUse()) return kNaviFadeSteps;
     return 0;
 }
 
 void UI::OnNaviMixSetting(BOOL mute) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol) return;
     [[maybe_unused]] const uint8_t naviVolume = mute ? 0 : protocol->GetMultiVolume(kVolumeNavi);
     if (protocol->GetMpuStatusFlag(0)) {

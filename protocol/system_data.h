@@ -44,7 +44,8 @@ public:
 
     uint32_t GetSectionKeyString(const char16_t* section, const char16_t* key, const char16_t* defaultValue,
                                  char16_t* buffer, uint32_t size, const char16_t* file);
-    int GetSectionKeyValue(const char16_t* section, const char16_t* key, int defaultValue, const char16_t* file);
+    int GetSectionKeyValue(const char16_t* section, const char16_t* key, int defaultValue,
+                           const char16_t* file);
     BOOL SetSectionKeyString(const char16_t* section, const char16_t* key, const char16_t* value,
                              const char16_t* file);
     BOOL SetSectionKeyValue(const char16_t* section, const char16_t* key, int value, const char16_t* file);
@@ -102,6 +103,11 @@ private:
 // The two objects created when the library is loaded.
 extern CSystemData* pSystemData;
 extern CDataManager* pDataManager;
+
+// The root's MCU protocol object, or null while there is no root.
+inline CProtocol* RootProtocol() {
+    return pSystemData ? pSystemData->m_pProtocol : nullptr;
+}
 
 int Dll_Init(int screenHeight);
 int Dll_Exit();

@@ -193,10 +193,6 @@ uint32_t Evaluate(const MessageValue& value, const RadioTunerState& tuner,
     return value.isField ? RadioFieldValue(value.field, tuner, settings) : value.constant;
 }
 
-CProtocol* Protocol() {
-    return pSystemData ? pSystemData->m_pProtocol : nullptr;
-}
-
 }  // namespace
 
 RadioView::RadioView(RadioViewHost* host) : m_pHost(host ? host : &m_programHost) {
@@ -478,7 +474,7 @@ const char16_t* RadioView::RadioText() {
 // --- helpers ----------------------------------------------------------------------------------
 
 void RadioView::KeyReq(uint8_t code, uint32_t value) {
-    if (CProtocol* protocol = Protocol()) protocol->TxMcuKeyReq(code, value);
+    if (CProtocol* protocol = RootProtocol()) protocol->TxMcuKeyReq(code, value);
 }
 
 bool RadioView::TakeChange(uint32_t bit, RadioTunerState& tuner) {

@@ -45,9 +45,6 @@ constexpr uint32_t kDebugItemLast = 11;
 RadioView* View() {
     return g_pUI ? g_pUI->RadioObject() : nullptr;
 }
-CProtocol* Protocol() {
-    return pSystemData ? pSystemData->m_pProtocol : nullptr;
-}
 
 // The methods that answer one value of the tuner or its settings.
 template <RadioField kField>
@@ -127,7 +124,7 @@ BOOL GetRadioRDSState(uint32_t argc, const ScriptValue* argv, ScriptValue* resul
 // Stores one byte of settings group 6 when the value lies in [min, max], then sends the group.
 BOOL SetRadioSetting(uint8_t SYSTEM_SETTINGS::*field, int32_t value, int32_t min, int32_t max,
                      ScriptValue* result) {
-    CProtocol* protocol = Protocol();
+    CProtocol* protocol = RootProtocol();
     if (!protocol || value < min || value > max) return ScriptAnswer(result, 0);
     {
         LockGuard guard(protocol->m_csLock);
@@ -164,7 +161,7 @@ BOOL GetRadioRbdsPtyIndexByNo(uint32_t argc, const ScriptValue* argv, ScriptValu
 BOOL RadioDBGinfoPage(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
     const auto page = static_cast<uint8_t>(ScriptValueToInt(argv[0]));
-    if (CProtocol* protocol = Protocol()) {
+    if (CProtocol* protocol = RootProtocol()) {
         LockGuard guard(protocol->m_csLock);
         protocol->TxMcuRadioDBGReq(page);
     }
@@ -182,7 +179,7 @@ BOOL RadioDBGinfoSet(uint32_t argc, const ScriptValue* argv, ScriptValue* result
         radio->m_DebugInfo.abyItem7[item - kDebugByteSecond] = value;
     }
     // Not under the tuner's lock: the request takes CProtocol's lock, which comes first.
-    if (CProtocol* protocol = Protocol()) {
+    if (CProtocol* protocol = RootProtocol()) {
         LockGuard guard(protocol->m_csLock);
         protocol->TxMcuRadioDBGReq(1);
     }
