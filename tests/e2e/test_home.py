@@ -1,59 +1,17 @@
 """The home menu end to end: the layout opens a program through the script object "HomeView", TK58
 asks the simulated MCU for the source and opens its screen when the MCU confirms it; the icon
 arrangement the layout saves is kept in the settings file and survives a restart.
-
-Runs once TK58 starts the UI engine with its console, registers its script objects (the home view's
-among them) and hands the source events of the UI event queue to the UI manager. Until then the tests
-are skipped (the reason names what is missing).
 """
 
-import os
-import re
 import unittest
-from pathlib import Path
 
-SOURCE_DIR = Path(os.environ.get("TK58_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+import tk58
+
 SOURCE_REQUEST = 6  # the head unit asks the MCU for a front and a rear source
 INIT_REQUEST = 0
 
 
-def _code(folder: str) -> str:
-    """The C++ sources of a folder without their comment lines."""
-    text = []
-    for path in (SOURCE_DIR / folder).rglob("*.cpp"):
-        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
-            if not line.lstrip().startswith("//"):
-                text.append(line)
-    return "\n".join(text)
-
-
-def _missing() -> str:
-    """What the program still lacks for these tests; empty when nothing."""
-    if not (SOURCE_DIR / "tests" / "e2e" / "tk58.py").is_file():
-        return "the e2e harness tests/e2e/tk58.py"
-    if not re.search(r"\bUIEInitialize\s*\(", _code("platform/uiengine")):
-        return "the UI engine and its console"
-    program = _code("app")
-    if not re.search(r"\bRegisterScriptObjects\s*\(\s*\)", program):
-        return "the start-up that registers the script objects"
-    if not re.search(r'EnrolledScriptObject\s+\w+\s*[{(]\s*u"HomeView"', program):
-        return "the script object HomeView"
-    if not re.search(r"->\s*OpenUIView\s*\(", program):
-        return "the event reader that hands source events to UI::OpenUIView"
-    return ""
-
-
-MISSING = _missing()
-if not MISSING:
-    import tk58  # noqa: E402  (only importable once the harness exists)
-
-    BASE = tk58.Tk58TestCase
-else:
-    BASE = unittest.TestCase
-
-
-@unittest.skipUnless(not MISSING, f"TK58 does not offer the home menu end to end yet: missing {MISSING}")
-class HomeTest(BASE):
+class HomeTest(tk58.Tk58TestCase):
     def setUp(self):
         self.s = self.start_tk58()
         self.s.mcu.wait_frame(INIT_REQUEST)  # the program is up and asked for the MCU's init data

@@ -4,17 +4,16 @@ The layout asks for a tuner command ("call OnRadioKey ..."), the tuner view send
 the simulated MCU tunes and reports the new frequency, the library's tick hands it to CRadioData, the
 tuner view's update turns the change bit into message 5702 for the layout, and the layout asks the
 frequency back ("call GetCurrentFreq").
-
-Runs once the program starts up with its console, registers its script objects and runs the views'
-100 ms update; until then the tests are skipped (the reason names what is missing).
 """
 
 import os
-import re
 import sys
 import time
 import unittest
 from pathlib import Path
+
+import tk58
+from mcu_tuner import STATIONS  # the harness puts sim/mcu on the import path
 
 SOURCE_DIR = Path(os.environ.get("TK58_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
@@ -27,49 +26,11 @@ MSG_SEEK_STATE = 5707
 SEEK_UP_FRAME = bytes.fromhex("5a a5 07 0c 03 00 00 00 00 ea")
 
 
-def _sources(*folders: str) -> str:
-    text = []
-    for folder in folders:
-        for path in (SOURCE_DIR / folder).rglob("*.cpp"):
-            text.append(path.read_text(encoding="utf-8", errors="replace"))
-    return "\n".join(text)
-
-
-def _missing() -> str:
-    """What the program still lacks for the road; empty when nothing."""
-    if not (SOURCE_DIR / "tests" / "e2e" / "tk58.py").is_file():
-        return "the e2e harness tests/e2e/tk58.py"
-    if not re.search(r"\bUIEInitialize\s*\([^)]*\)\s*\{", _sources("platform/uiengine")):
-        return "the UI engine and its console"
-    program = _sources("app")
-    for pattern, what in (
-        (r"\bRegisterScriptObjects\s*\(\s*\)", "the start-up that registers the script objects"),
-        (r"\bUIEInitialize\s*\(", "the start-up that initialises the UI engine"),
-        (r"\bDll_Init\s*\(", "the start-up that opens the MCU link"),
-        (r"\bvoid\s+UI::TimerTick\s*\(", "the UI manager's 100 ms tick"),
-        (r"->\s*UpdateView\s*\(\s*\)", "the views' 100 ms update"),
-    ):
-        if not re.search(pattern, program):
-            return what
-    return ""
-
-
-MISSING = _missing()
-if not MISSING:
-    import tk58  # noqa: E402  (only importable once the harness exists)
-    from mcu_tuner import STATIONS  # noqa: E402
-
-    BASE = tk58.Tk58TestCase
-else:
-    BASE = unittest.TestCase
-
-
 def fm_khz(word: int) -> int:
     return word * 10
 
 
-@unittest.skipUnless(not MISSING, f"the tuner road cannot run yet: missing {MISSING}")
-class TunerRoadTest(BASE):
+class TunerRoadTest(tk58.Tk58TestCase):
     def setUp(self):
         self.s = self.start_tk58()
         self.mcu, self.tk = self.s.mcu, self.s.tk

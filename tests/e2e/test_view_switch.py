@@ -1,63 +1,16 @@
 """Screen switching end to end: the simulated MCU reports a source, TK58 opens its screen through the
 layout, tells the layout the volume and the Bluetooth state, and reports its device state back to
 the MCU (command 3).
-
-Runs once TK58 starts the UI engine with its console, registers its script objects and hands the
-source events of the UI event queue to the UI manager. Until then the tests are skipped (the reason
-names what is missing).
 """
 
-import os
-import re
 import unittest
-from pathlib import Path
 
-SOURCE_DIR = Path(os.environ.get("TK58_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+import tk58
+
 DEVICE_REPORT = 3  # the head unit's device status report to the MCU
 
 
-def _code(folder: str, exclude: tuple[str, ...] = ()) -> str:
-    """The C++ sources of a folder without their comment lines, but for the files named in exclude
-    and the script binding's own (which defines what the others call)."""
-    binding = SOURCE_DIR / "app" / "script"
-    text = []
-    for path in (SOURCE_DIR / folder).rglob("*.cpp"):
-        if path.name in exclude or binding in path.parents:
-            continue
-        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
-            if not line.lstrip().startswith("//"):
-                text.append(line)
-    return "\n".join(text)
-
-
-def _missing() -> str:
-    """What the program still lacks for these tests; empty when nothing."""
-    if not (SOURCE_DIR / "tests" / "e2e" / "tk58.py").is_file():
-        return "the e2e harness tests/e2e/tk58.py"
-    if not re.search(r"\bUIEInitialize\s*\(", _code("platform/uiengine")):
-        return "the UI engine and its console"
-    ui_own = ("ui.cpp", "ui_view_switch.cpp", "ui_messages.cpp", "ui_script.cpp")
-    program = _code("app", exclude=ui_own)
-    if not re.search(r"\bRegisterScriptObjects\s*\(\s*\)", program):
-        return "the start-up that registers the script objects"
-    if not re.search(r"\bUIEInitialize\s*\(", program):
-        return "the start-up that initialises the UI engine"
-    if not re.search(r"->\s*OpenUIView\s*\(", program):
-        return "the event reader that hands source events to UI::OpenUIView"
-    return ""
-
-
-MISSING = _missing()
-if not MISSING:
-    import tk58  # noqa: E402  (only importable once the harness exists)
-
-    BASE = tk58.Tk58TestCase
-else:
-    BASE = unittest.TestCase
-
-
-@unittest.skipUnless(not MISSING, f"TK58 does not switch screens end to end yet: missing {MISSING}")
-class ViewSwitchTest(BASE):
+class ViewSwitchTest(tk58.Tk58TestCase):
     def setUp(self):
         self.s = self.start_tk58()
         self.s.mcu.wait_frame(0)  # the program is up and asked for the MCU's init data
