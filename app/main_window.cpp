@@ -2,10 +2,10 @@
 
 #include <iterator>
 
-#include "app/ui.h"
+#include "app/ui/ui.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
-#include "protocol/protocol.h"
+#include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;

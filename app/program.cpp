@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/script/script_object_registry.h"
-#include "app/ui.h"
-#include "app/view_message_id.h"
+#include "app/ui/ui.h"
+#include "app/base/view_message_id.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
 #include "platform/os/program_folder.h"
@@ -14,8 +14,8 @@
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 #include "protocol/my_queue.h"
-#include "protocol/protocol.h"
-#include "protocol/protocol_drv.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/mcu/protocol_drv.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;

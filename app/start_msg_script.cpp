@@ -2,7 +2,7 @@
 // start-up message.
 #include "app/script/enrolled_script_object.h"
 #include "app/script/script_method.h"
-#include "protocol/protocol.h"
+#include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 # Shared helpers. Folders are globbed so that adding a unit needs no edit of a shared CMake file.
 include(GoogleTest)
 
-# Every tests/<dir>/<name>_test.cpp becomes one test executable linked against the given support library.
+# Every tests/<dir>/.../<name>_test.cpp becomes one test executable linked against the given support library.
 function(tk58_add_unit_tests dir support)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/board/board.h"
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 
 CSystemData* pSystemData = nullptr;

@@ -14,9 +14,9 @@
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
 #include "protocol/my_queue.h"
-#include "protocol/protocol.h"
-#include "protocol/protocol_drv.h"
-#include "protocol/radio_data.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/mcu/protocol_drv.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
 
 namespace {

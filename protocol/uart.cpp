@@ -10,7 +10,7 @@
 #include "platform/os/utf16.h"
 #include "platform/serial/serial_device.h"
 #include "protocol/my_queue.h"
-#include "protocol/protocol.h"
+#include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
 using platform::os::LockGuard;

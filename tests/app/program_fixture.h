@@ -6,9 +6,9 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
-#include "app/ui.h"
+#include "app/ui/ui.h"
 #include "protocol/my_queue.h"
-#include "protocol/protocol.h"
+#include "protocol/mcu/protocol.h"
 #include "tests/protocol/device_root_fixture.h"
 
 class ProgramTest : public DeviceRootTest {

@@ -9,7 +9,7 @@
 #include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/win/window.h"
-#include "protocol/protocol_drv.h"
+#include "protocol/mcu/protocol_drv.h"
 #include "tests/app/program_fixture.h"
 
 namespace board = platform::board;

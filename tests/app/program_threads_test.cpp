@@ -2,7 +2,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/worker_thread.h"
-#include "protocol/protocol_drv.h"
+#include "protocol/mcu/protocol_drv.h"
 #include "tests/app/program_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/my_queue.h"
-#include "protocol/protocol.h"
-#include "protocol/protocol_drv.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/mcu/protocol_drv.h"
 #include "protocol/system_data.h"
 
 namespace {

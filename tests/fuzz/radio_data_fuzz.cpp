@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/my_queue.h"
-#include "protocol/radio_data.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -17,7 +17,7 @@
 #include "platform/store/settings_store.cpp"
 #include "platform/store/slot_header.cpp"
 #include "platform/store/store_file.cpp"
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/os/device_path.h"
 #include "platform/os/module_library.h"
 #include "platform/store/slot_header.h"
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/board.h"
-#include "protocol/data_manager.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/device_root_fixture.h"

@@ -14,7 +14,7 @@
 #include "platform/board/board.h"
 #include "platform/os/fake_clock.h"
 #include "protocol/my_queue.h"
-#include "protocol/radio_data.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/device_root_fixture.h"
 

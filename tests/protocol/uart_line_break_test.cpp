@@ -10,7 +10,7 @@
 #include "platform/os/fake_clock.h"
 #include "platform/serial/fake_serial_device.h"
 #include "protocol/library_entry.h"
-#include "protocol/protocol.h"
+#include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 

@@ -1,0 +1,79 @@
+// UI manager: touches on the main window. They go to the video window's overlay while it is shown
+// and, while the disc decoder takes touch positions, to the MPEG decoder as well.
+#include "app/ui/key_globals.h"
+#include "app/ui/ui.h"
+#include "app/ui/ui_status.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/system_data.h"
+
+using namespace ui_status;
+
+namespace {
+
+bool IsDiscScreen(uint8_t id) {
+    return id >= 1 && id <= 4;
+}
+
+}  // namespace
+
+BOOL UI::IsOverlayMode() {
+    // [pending VideoWindow] || (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()), read under the same lock
+    return Read(
+        [](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0; });
+}
+
+BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                             platform::win::LParam lParam) {
+    CSystemData::WriteLog("<TouchButtonDownProc()> Enter ++++++++++++ \r\n");
+    // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+    CProtocol* protocol = RootProtocol();
+    if (protocol && (SysStatus() & kSysDecoderTouch))
+        protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
+    // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) TouchInVideo = 1;
+    return 1;
+}
+
+BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                           platform::win::LParam lParam) {
+    CSystemData::WriteLog("<TouchButtonUpProc()> Enter ---------- \r\n");
+    bool videoShown = false;
+    // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
+    if (videoShown && TouchInVideo) {
+        TouchInVideo = 0;
+        bool overlayShown = false;
+        // [pending VideoWindow] overlayShown = m_pVideoWindow->IsOsdShown();
+        bool keypadShown = false;
+        // [pending VideoWindow] keypadShown = m_pVideoWindow->IsKeypadShown();
+        CProtocol* protocol = RootProtocol();
+        const bool decoderTouch = protocol && (SysStatus() & kSysDecoderTouch);
+        if (overlayShown) {
+            if (IsDiscScreen(ViewID) && !keypadShown && decoderTouch)
+                protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
+            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        } else if (IsDiscScreen(ViewID)) {
+            if (decoderTouch) protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
+            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        } else if (ViewID == 8 || ViewID == 16) {
+            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        }
+    } else {
+        // [pending CDDrawControl] overlay shown in mode 3, 14 or 16: ForwardTouch(message, wParam, lParam);
+    }
+    if (Read([](const SYSTEM_SETTINGS& s) { return s.byScreenOffDelay; }) != 0) g_byIdleTicks = 0;
+    return 1;
+}
+
+BOOL UI::TouchMoveProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
+                       platform::win::LParam /*lParam*/) {
+    bool videoShown = false;
+    // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
+    if (videoShown && (SysStatus() & kSysOsdState)) {
+        // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        // [pending MpegView] screen 1-4, no keypad, media type not 1, 3, 5: RepMpegTsPos(lParam, 1)
+    }
+    const uint32_t sys = SysStatus();
+    if ((sys & kSysMonitorOn) || (sys & kSysWaitPowerOff) || ViewID == kViewHome) return 1;
+    g_byIdleTicks = 0;
+    // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(1);
+    return 1;
+}

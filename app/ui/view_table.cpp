@@ -1,0 +1,42 @@
+// The table of screens: which class serves each view. The only unit of the program outside views/
+// that knows the source views' classes; a new view adds one row here.
+#include <new>
+
+#include "app/home/home_view.h"
+#include "app/ui/ui.h"
+#include "views/radio/radio_view.h"
+
+namespace {
+
+template <class View>
+std::unique_ptr<ViewBase> Make() {
+    return std::unique_ptr<ViewBase>(new (std::nothrow) View);
+}
+
+struct ScreenRow {
+    ViewKind kind;
+    std::unique_ptr<ViewBase> (*make)();
+};
+
+constexpr ScreenRow kScreens[] = {
+    {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>},
+};
+
+}  // namespace
+
+std::unique_ptr<ViewBase> UI::MakeProgramView(ViewKind kind) {
+    for (const ScreenRow& row : kScreens) {
+        if (row.kind == kind) return row.make();
+    }
+    // A view without a class of its own yet is the base with all its defaults.
+    return Make<ViewBase>();
+}
+
+HomeView* UI::HomeObject() const {
+    return dynamic_cast<HomeView*>(m_pHomeView);
+}
+
+RadioView* UI::RadioObject() const {
+    return dynamic_cast<RadioView*>(m_pRadioView);
+}

@@ -1,0 +1,209 @@
+#pragma once
+// Test fixture of the home view: a temporary device root with the real settings store (Memory.so of
+// the program folder), a library root object whose MCU send queue and UI event queue show what the
+// view asked for, the headless UI engine with the home screen's messages bound to @home, and a UI
+// manager whose home slot holds the real HomeView and every other slot a test fake that journals the
+// keys handed to it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/home/home_layout.h"
+#include "app/home/home_view.h"
+#include "app/ui/ui.h"
+#include "app/base/view_base.h"
+#include "platform/os/device_path.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/utf16.h"
+#include "platform/uiengine/ui_engine.h"
+#include "platform/win/window.h"
+#include "protocol/store/data_manager.h"
+#include "protocol/my_queue.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/system_data.h"
+
+namespace home_test {
+
+using Lines = std::vector<std::string>;
+
+// A test fake view: journals "NAME key KEY STATE" for every key it is handed and leaves it unused.
+class FakeKeyView : public ViewBase {
+public:
+    FakeKeyView(std::string name, Lines* journal) : m_name(std::move(name)), m_journal(journal) {}
+    BOOL KeyHandle(KeyCode key, KeyState state) override {
+        m_journal->push_back(m_name + " key " + std::to_string(key) + " " + std::to_string(state));
+        return 0;
+    }
+
+private:
+    std::string m_name;
+    Lines* m_journal;
+};
+
+class HomeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk58-home-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        platform::os::SetDeviceRoot(m_dir);
+        platform::os::SetProgramFolder(TK58_BIN_DIR);
+        m_loadTimeStore = pDataManager;
+        OpenStore();
+        Dll_Exit();  // the root made when the library was loaded; each case makes its own
+        MakeRoot();
+
+        ASSERT_NE(platform::win::RegisterClass(kWindowClass, &platform::win::DefWindowProc), 0);
+        m_window = platform::win::CreateWindow(kWindowClass, u"home test", 0);
+        ASSERT_NE(m_window, nullptr);
+        std::ofstream(m_dir + "/layout.dui") << "# no bindings: the fixture makes its own\n";
+        auto& engine = platform::uiengine::UIEngine::Instance();
+        engine.SetConsoleOptions({});
+        ASSERT_TRUE(engine.Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
+        engine.SetOutputSink([this](const std::string& line) { m_journal.push_back(line); });
+    }
+
+    void TearDown() override {
+        StopUI();
+        auto& engine = platform::uiengine::UIEngine::Instance();
+        engine.SetOutputSink({});
+        engine.Uninitialize();
+        platform::win::DestroyWindow(m_window);
+        platform::win::UnregisterClass(kWindowClass);
+        pSystemData = nullptr;
+        m_root.reset();
+        pDataManager = m_loadTimeStore;
+        m_store.reset();
+        platform::os::SetProgramFolder("");
+        platform::os::SetDeviceRoot("");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // A fresh binding of the store library, as after a restart: nothing is served from memory.
+    void OpenStore() {
+        pDataManager = nullptr;
+        m_store.reset();
+        m_store = std::make_unique<CDataManager>();
+        pDataManager = m_store.get();
+    }
+
+    // A fresh root object (it reads Module and Area of the system ini), start-up data complete.
+    void MakeRoot() {
+        pSystemData = nullptr;
+        m_root.reset();
+        m_root = std::make_unique<CSystemData>();
+        pSystemData = m_root.get();
+        ASSERT_NE(m_root->m_pProtocol, nullptr);
+        Settings().dwSysStatus |= kSysStartupDone;
+    }
+
+    // A fresh UI manager, which makes the home view (the old manager goes first).
+    void StartUI() {
+        StopUI();
+        m_ui = std::make_unique<UI>([this](ViewKind kind) -> std::unique_ptr<ViewBase> {
+            if (kind == ViewKind::Home) return std::make_unique<HomeView>();
+            return std::make_unique<FakeKeyView>(kViewNames[static_cast<unsigned>(kind)], &m_journal);
+        });
+        g_pUI = m_ui.get();
+        auto& engine = platform::uiengine::UIEngine::Instance();
+        ASSERT_EQ(UI::RegisteMsgElement(10501, engine.ElementByName("home")), 1);
+        ASSERT_EQ(UI::RegisteMsgElement(10504, engine.ElementByName("home")), 1);
+        Take();
+    }
+    void StopUI() {
+        g_pUI = nullptr;
+        m_ui.reset();
+    }
+
+    void WriteSystemIni(const std::string& text) {
+        std::filesystem::create_directories(m_dir + "/FlashDisk/TK58");
+        std::ofstream(m_dir + "/FlashDisk/TK58/system.ini") << text;
+    }
+
+    // What happened since the last call: the engine's lines (layout calls, element messages) and the
+    // fakes' keys in order, then one line per MCU request ("source F R", "key CODE VALUE", "report",
+    // "cmd N") and per UI event ("event KIND CODE") queued meanwhile.
+    Lines Take() {
+        uint8_t slot[kQueueSlotSize];
+        while (m_root->m_pMcuTxQueue->QueueOutCopy(slot, sizeof slot)) m_journal.push_back(RequestLine(slot));
+        while (m_root->m_pEventQueue->QueueOutCopy(slot, sizeof slot)) {
+            m_journal.push_back("event " + std::to_string(slot[0]) + " " + std::to_string(slot[1]));
+        }
+        Lines out;
+        out.swap(m_journal);
+        return out;
+    }
+    // Take, keeping only the lines that start with prefix.
+    Lines Take(const std::string& prefix) {
+        Lines out;
+        for (std::string& line : Take()) {
+            if (line.rfind(prefix, 0) == 0) out.push_back(std::move(line));
+        }
+        return out;
+    }
+
+    // The record as the settings file holds it, or nothing when nothing is stored.
+    std::optional<HOME_LAYOUT_RECORD> Stored() {
+        HOME_LAYOUT_RECORD record{};
+        if (!LoadHomeLayout(record)) return std::nullopt;
+        return record;
+    }
+    // Stores bytes as the home layout, as an earlier run (or a damaged file) left them.
+    void StoreBytes(const HomeLayoutBytes& bytes) {
+        ASSERT_TRUE(
+            pDataManager->SaveData(kHomeLayoutBlock, kHomeLayoutOffset, kHomeLayoutSize, bytes.data()));
+    }
+
+    UI& Ui() { return *m_ui; }
+    SYSTEM_SETTINGS& Settings() { return m_root->m_pProtocol->m_SysSettings; }
+    void SetRearKind(uint32_t kind) {
+        Settings().dwDeviceStatus =
+            (Settings().dwDeviceStatus & ~(7u << kDevRearKindShift)) | kind << kDevRearKindShift;
+    }
+    void SetHostFrontKind(uint32_t kind) {
+        Settings().dwMpuStatus = (Settings().dwMpuStatus & ~kMpuFrontKindMask) | kind << kMpuFrontKindShift;
+    }
+    // Shows the front (66) or the rear (67) page.
+    static void ShowPage(uint8_t page) { HomeView::OpenProgram(page, kProgramOpen); }
+
+    static constexpr char16_t kWindowClass[] = u"HomeTestWindow";
+    static constexpr const char* kViewNames[kViewKindCount] = {
+        "lock",    "eq",    "home",      "tuner", "osdlang", "factory", "swc", "navi",
+        "upgrade", "setup", "bt",        "media", "av",      "disc",    "tv",  "ipod",
+        "pandora", "light", "wallpaper", "sxm",   "dab",     "hdradio",
+    };
+
+    std::string m_dir;
+    CDataManager* m_loadTimeStore = nullptr;
+    std::unique_ptr<CDataManager> m_store;
+    std::unique_ptr<CSystemData> m_root;
+    platform::win::WindowHandle m_window = nullptr;
+    std::unique_ptr<UI> m_ui;
+    Lines m_journal;
+
+private:
+    static std::string RequestLine(const uint8_t* slot) {
+        // MCU_TX_SLOT: command, count, then 5A A5 LEN CMD and the data from byte 6.
+        const uint8_t* d = slot + 6;
+        switch (slot[0]) {
+            case 6:
+                return "source " + std::to_string(d[0]) + " " + std::to_string(d[1]);
+            case 12:
+                return "key " + std::to_string(d[0]) + " " +
+                       std::to_string(d[1] | d[2] << 8 | d[3] << 16 | static_cast<uint32_t>(d[4]) << 24);
+            case 3:
+                return "report";
+            default:
+                return "cmd " + std::to_string(slot[0]);
+        }
+    }
+};
+
+}  // namespace home_test
