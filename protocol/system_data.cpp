@@ -13,6 +13,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/dvbt/dvbt_data.h"
 #include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
@@ -139,7 +140,7 @@ CSystemData::CSystemData() {
     // 6. DVB-T.
     m_pDvbtRxQueue = Create<CMyQueue>(kDvbtRxSlots, kQueueSlotSize);
     m_pDvbtUart = Create<CUart>(m_pDvbtRxQueue);
-    // CDVBTData: created here (m_pDVBTData)
+    m_pDVBTData = Create<CDVBTData>(m_pDvbtUart);
 
     // 7. Docked player.
     // CiPodData: created here (m_piPodData)
@@ -182,7 +183,7 @@ CSystemData::~CSystemData() {
     // CiPodData: destroyed here (m_piPodData)
     // CPndrData: destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
-    // CDVBTData: destroyed here (m_pDVBTData)
+    Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);
     // CLightData: destroyed here (m_pLightData)
     Destroy(m_pRadioData);

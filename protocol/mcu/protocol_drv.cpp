@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/dvbt/dvbt_data.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
@@ -244,12 +245,12 @@ void CProtocolDrv::MpegTaskDetect() {
 void CProtocolDrv::DvbtTaskDetect() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDvbtRxQueue == nullptr) return;
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->CheckRestartDeadline();
     uint8_t slot[kMcuSlotSize];
-    // Taken in any case, so that the port's read thread never stalls on a full queue.
+    // Taken in any case, so that the port's read thread never stalls on a full queue. The slot holds a
+    // marker byte, then the frame from its 01: the reply's code at 3, its data count at 4.
     if (!root->m_pDvbtRxQueue->QueueOutCopy(slot, sizeof slot)) return;
-    if (root->m_pDVBTData != nullptr) {
-        // CDVBTData: root->m_pDVBTData->RxData(&slot[3], slot[4]);
-    }
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->RxData(&slot[3], slot[4]);
 }
 
 // One queued block per tick to each module port.
