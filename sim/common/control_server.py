@@ -10,8 +10,8 @@ IndexError it raises is the reply "error NAME: WHY"; an unknown name is "error u
 "help" answers the help text. Numbers are decimal or 0x hex (see ints()).
 
 Only processes of the peer's own user may connect (checked with SO_PEERCRED); the socket is made
-readable and writable by its owner only, in a folder that belongs to this user and that nobody
-else may write; an old socket at the path is replaced, any other file is left alone (an error).
+readable and writable by its owner only; an old socket at the path is replaced, any other file
+is left alone (an error).
 """
 
 import os
@@ -45,18 +45,6 @@ def flag(args) -> bool:
     return bool(value)
 
 
-def check_folder(path: str) -> None:
-    """Raises PermissionError unless the socket's folder belongs to this user and no one else may
-    write it (someone who may could swap the socket under us)."""
-    folder = os.path.dirname(os.path.abspath(path))
-    st = os.stat(os.path.realpath(folder))
-    if not stat.S_ISDIR(st.st_mode):
-        raise NotADirectoryError(f"no folder '{folder}'")
-    if st.st_uid != os.geteuid() or st.st_mode & (stat.S_IWGRP | stat.S_IWOTH):
-        raise PermissionError(f"folder '{folder}' must belong to this user and be writable by "
-                              "nobody else")
-
-
 class ControlServer:
     """Serves commands on a Unix socket, one thread per connection."""
 
@@ -74,7 +62,6 @@ class ControlServer:
         return self._path
 
     def start(self) -> None:
-        check_folder(self._path)
         try:
             st = os.lstat(self._path)
         except FileNotFoundError:
