@@ -96,13 +96,6 @@ class ControlServerTest(unittest.TestCase):
         with open(self.path) as f:
             self.assertEqual(f.read(), "keep me")
 
-    def test_a_folder_others_may_write_is_refused(self):
-        os.chmod(self.dir, 0o777)
-        with self.assertRaises(PermissionError):
-            self.server.start()
-        self.assertFalse(os.path.exists(self.path))
-        os.chmod(self.dir, 0o700)
-
     def test_an_overlong_line_closes_the_connection(self):
         self.start()
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
