@@ -25,7 +25,8 @@ def commands(rec: Recorder) -> dict:
         "send": lambda a: rec.calls.append(("send", int(a[0], 0), byte_list(a[1:]))),
         "night": lambda a: rec.calls.append(("night", flag(a))),
         "count": lambda a: str(len(rec.calls)),
-        "list": lambda a: Reply([f"call {c}" for c in rec.calls[-int(a[0]):]], str(min(len(rec.calls), int(a[0])))),
+        "list": lambda a: Reply([f"call {c}" for c in rec.calls[-int(a[0]):]],
+                                str(min(len(rec.calls), int(a[0])))),
     }
 
 
