@@ -15,6 +15,7 @@
 #include "platform/os/device_path.h"
 #include "platform/os/module_library.h"
 #include "platform/os/program_folder.h"
+#include "platform/store/memory_entry_points.h"
 
 namespace {
 
@@ -192,19 +193,20 @@ TEST_F(FakeStoreTest, WrappersForwardTheirArgumentsAndTheLibrarysAnswer) {
 }
 
 TEST_F(FakeStoreTest, AMissingEntryPointFailsOnlyItsOwnWrapper) {
-    const std::string names[] = {"InitMemFilePath", "InitMemDllData", "InitMemDataStruct", "LoadData",
-                                 "SaveData",        "MemoryExit",     "MemoryDestroy"};
-    for (const std::string& missing : names) {
-        SCOPED_TRACE(missing);
-        UseVariant("no_" + missing);
+    using Face = platform::store::MemoryFace;
+    for (size_t i = 0; i < Face::kCount; ++i) {
+        const auto missing = static_cast<Face::Index>(i);
+        SCOPED_TRACE(Face::kNames[i]);
+        UseVariant(std::string("no_") + Face::kNames[i]);
         auto store = std::make_unique<CDataManager>();
-        EXPECT_EQ(Journal(), RegistrationJournal(missing != "InitMemFilePath", missing != "InitMemDllData",
-                                                 missing != "InitMemDataStruct"));
+        EXPECT_EQ(Journal(),
+                  RegistrationJournal(missing != Face::kInitMemFilePath, missing != Face::kInitMemDllData,
+                                      missing != Face::kInitMemDataStruct));
         uint8_t record[22] = {};
-        EXPECT_EQ(store->LoadData(10, 165900, 22, record) != 0, missing != "LoadData");
-        EXPECT_EQ(store->SaveData(10, 165900, 22, record) != 0, missing != "SaveData");
-        EXPECT_EQ(store->MemFileExit() != 0, missing != "MemoryExit");
-        EXPECT_EQ(store->MemFileDestroy() != 0, missing != "MemoryDestroy");
+        EXPECT_EQ(store->LoadData(10, 165900, 22, record) != 0, missing != Face::kLoadData);
+        EXPECT_EQ(store->SaveData(10, 165900, 22, record) != 0, missing != Face::kSaveData);
+        EXPECT_EQ(store->MemFileExit() != 0, missing != Face::kMemoryExit);
+        EXPECT_EQ(store->MemFileDestroy() != 0, missing != Face::kMemoryDestroy);
         store.reset();
         m_fake.Unload();
     }
