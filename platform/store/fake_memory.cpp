@@ -8,9 +8,11 @@
 #include <string>
 
 #include "platform/os/utf16.h"
+#include "platform/store/fake_memory_controls.h"
 #include "platform/store/memory_entry_points.h"
 
 TK58_MODULE_EXPORTS(TK58_MEMORY_ENTRY_POINTS)
+TK58_MODULE_EXPORTS(TK58_FAKE_MEMORY_CONTROLS)
 
 namespace {
 
@@ -57,7 +59,6 @@ std::string Arguments(const Args&... args) {
 
 extern "C" {
 
-// The journal so far, one line per call; valid until the next call.
 const char* FakeMemoryJournal() {
     static std::string copy;
     std::lock_guard lock(J().mutex);

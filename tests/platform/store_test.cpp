@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/os/device_path.h"
-#include "platform/os/module_library.h"
 #include "platform/store/memory_entry_points.h"
 #include "platform/store/slot_header.h"
 #include "protocol/store/data_manager.h"

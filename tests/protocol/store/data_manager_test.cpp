@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/os/device_path.h"
-#include "platform/os/module_library.h"
 #include "platform/os/program_folder.h"
+#include "platform/store/fake_memory_controls.h"
 #include "platform/store/memory_entry_points.h"
 
 namespace {
@@ -141,17 +141,14 @@ protected:
     void UseVariant(const std::string& variant) {
         const std::string folder = VariantFolder(variant);
         ASSERT_TRUE(m_fake.Load(folder + "Memory.so")) << folder;
-        m_journal = reinterpret_cast<const char* (*)()>(m_fake.Symbol("FakeMemoryJournal"));
-        m_reset = reinterpret_cast<void (*)(BOOL)>(m_fake.Symbol("FakeMemoryReset"));
-        ASSERT_TRUE(m_journal && m_reset);
-        m_reset(1);
+        ASSERT_TRUE(m_fake.Has(Controls::kFakeMemoryJournal) && m_fake.Has(Controls::kFakeMemoryReset));
+        m_fake.FakeMemoryReset(1);
         platform::os::SetProgramFolder(folder);
     }
-    std::string Journal() const { return m_journal(); }
+    std::string Journal() const { return m_fake.FakeMemoryJournal(); }
 
-    platform::os::ModuleLibrary m_fake;
-    const char* (*m_journal)() = nullptr;
-    void (*m_reset)(BOOL) = nullptr;
+    using Controls = platform::store::FakeMemoryControls;
+    Controls m_fake;
 };
 
 std::string RegistrationJournal(bool path, bool dll, bool blocks) {
@@ -182,7 +179,7 @@ TEST_F(FakeStoreTest, WrappersForwardTheirArgumentsAndTheLibrarysAnswer) {
     CDataManager store;
     uint8_t record[22] = {};
     for (BOOL answer : {1, 0}) {
-        m_reset(answer);
+        m_fake.FakeMemoryReset(answer);
         EXPECT_EQ(store.SaveData(10, 165900, 22, record), answer);
         EXPECT_EQ(store.LoadData(4, 3084, 1024, record), answer);
         EXPECT_EQ(store.MemFileExit(), answer);
