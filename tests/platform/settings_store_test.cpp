@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/os/device_path.h"
 #include "platform/store/crc32.h"
 #include "platform/store/slot_header.h"
 #include "protocol/store/data_manager.h"
+#include "tests/platform/store_root.h"
 
 namespace {
 
@@ -64,17 +63,7 @@ TEST(Crc32Test, EveryLengthAndEverySplitAgreesWithTheBitwiseReference) {
 // descriptor being synced, to see whether the save's slot was written before it.
 class StoreSyncTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk58-sync-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
-        Register();
-    }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void SetUp() override { Register(); }
     void Register() {
         ASSERT_TRUE(m_store.SetFilePath(u"\\Data\\TK58\\Local.Dat"));
         ASSERT_TRUE(m_store.SetBlockRange(0, 12));
@@ -123,7 +112,7 @@ protected:
         return out;
     }
 
-    std::string m_root;
+    StoreRoot m_root;
     int m_syncs = 0;
     bool m_syncFails = false;
     bool m_payloadInFileAtSync = false;

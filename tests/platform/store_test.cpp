@@ -23,6 +23,7 @@
 #include "platform/store/memory_entry_points.h"
 #include "platform/store/slot_header.h"
 #include "protocol/store/data_manager.h"
+#include "tests/platform/store_root.h"
 
 namespace {
 
@@ -96,18 +97,10 @@ struct Store : platform::store::MemoryFace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-store-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
         ASSERT_TRUE(m_store.Open());
         ASSERT_TRUE(m_store.Register());
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
-    std::string FilePath() const { return m_root + "/Data/TK58/Local.Dat"; }
+    std::string FilePath() const { return m_root.SettingsFile(); }
 
     void SaveAll(uint32_t generation) {
         for (size_t i = 0; i < kBlockCount; ++i) ASSERT_TRUE(m_store.SaveValue(i, generation)) << i;
@@ -119,7 +112,7 @@ protected:
             EXPECT_EQ(m_store.LoadValue(i), expected[i]) << what << ", block " << i;
     }
 
-    std::string m_root;
+    StoreRoot m_root;
     Store m_store;
 };
 
@@ -200,7 +193,7 @@ TEST_F(StoreTest, ShortRecordsUseTheFirstBytesAndKeepTheRest) {
 TEST_F(StoreTest, MissingFileLoadsNothingUntilTheFirstSaveCreatesIt) {
     for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), kLoadFailed) << i;
     struct stat st {};
-    EXPECT_NE(stat((m_root + "/Data").c_str(), &st), 0) << "a load created something";
+    EXPECT_NE(stat((m_root.Path() + "/Data").c_str(), &st), 0) << "a load created something";
 
     ASSERT_TRUE(m_store.SaveValue(3, 9));
     ASSERT_EQ(stat(FilePath().c_str(), &st), 0);

@@ -16,6 +16,7 @@
 #include "platform/os/program_folder.h"
 #include "platform/store/fake_memory_controls.h"
 #include "platform/store/memory_entry_points.h"
+#include "tests/platform/store_root.h"
 
 namespace {
 
@@ -34,22 +35,13 @@ std::string MakeTempFolder() {
 
 class DataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_root = MakeTempFolder();
-        ASSERT_FALSE(m_root.empty());
-        platform::os::SetDeviceRoot(m_root);
-        platform::os::SetProgramFolder(TK58_BIN_DIR);
-    }
-    void TearDown() override {
-        platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void SetUp() override { platform::os::SetProgramFolder(TK58_BIN_DIR); }
+    void TearDown() override { platform::os::SetProgramFolder(""); }
     bool FileExists() const {
         struct stat st {};
-        return stat((m_root + "/Data/TK58/Local.Dat").c_str(), &st) == 0;
+        return stat(m_root.SettingsFile().c_str(), &st) == 0;
     }
-    std::string m_root;
+    StoreRoot m_root;
 };
 
 TEST_F(DataManagerTest, EveryBlockRoundTripsAndOutlivesTheBinding) {
