@@ -1,4 +1,4 @@
-# Entry points: `make test` (what CI runs), `make test-sanitize`, `make run`, `make fuzz`, `make bench`.
+# Entry points: `make test` (what CI runs), `make test-sanitize`, `make test-tsan`, `make run`, `make fuzz`, `make bench`.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
@@ -35,6 +35,15 @@ test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --preset sanitize
 
+# ThreadSanitizer: the end-to-end tests start the program from build-tsan/bin, so it runs under it too.
+.PHONY: build-tsan test-tsan
+build-tsan: deps
+	cmake --preset tsan $(WERROR) >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+
+test-tsan: build-tsan
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan
+
 run: build-run
 	tools/run
 
@@ -47,4 +56,4 @@ bench: build
 	tools/run-bench
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz
