@@ -1,5 +1,7 @@
 // Saves through CDataManager into the real store library: the 22-byte illumination record of block 10
-// and the whole 153600-byte block 7. Each save is synced to the disk before it returns.
+// and the whole 153600-byte block 7. Each save is synced to the disk before it returns, and the caller
+// waits for that, so times and throughput are wall-clock time per save (the process mostly sleeps
+// in fdatasync, where CPU time would make the disk look many times faster than it is).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,18 +48,21 @@ protected:
             }
         }
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+        state.SetLabel("wall time per synced save");
     }
 
     std::string m_root;
     CDataManager* m_store = nullptr;
 };
 
-BENCHMARK_F(StoreFixture, SaveIlluminationRecord)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(StoreFixture, SaveIlluminationRecord)(benchmark::State& state) {
     SaveLoop(state, 10, 165900, 22);
 }
-BENCHMARK_F(StoreFixture, SaveSatelliteRadioBlock)(benchmark::State& state) {
+BENCHMARK_REGISTER_F(StoreFixture, SaveIlluminationRecord)->UseRealTime();
+BENCHMARK_DEFINE_F(StoreFixture, SaveSatelliteRadioBlock)(benchmark::State& state) {
     SaveLoop(state, 7, 9228, 153600);
 }
+BENCHMARK_REGISTER_F(StoreFixture, SaveSatelliteRadioBlock)->UseRealTime();
 
 }  // namespace
 

@@ -44,8 +44,11 @@ bool IsPrivateFolder(const std::string& folder) {
 }  // namespace
 
 std::string NamedMutex::LockFolder() {
+    // The runtime folder only when it is there: a session without one (a CI job, su) still locks.
     const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/tk58";
+    struct stat st {};
+    if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+        return std::string(runtime) + "/tk58";
     return "/tmp/tk58-" + std::to_string(geteuid());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The single-instance lock: a named lock that the operating system frees when the holding process
 // dies, however it dies. It is an exclusive flock on a file of this user's lock folder
-// ($XDG_RUNTIME_DIR/tk58 when that is set, else /tmp/tk58-UID; made 0700 and refused when anyone
+// ($XDG_RUNTIME_DIR/tk58 when that folder exists, else /tmp/tk58-UID; made 0700 and refused when anyone
 // else owns it or may write it), named NAME.HASH, HASH being the 64-bit FNV-1a of the canonical
 // device root path in 16 hex digits. The lock is kept outside the device root so that deleting and
 // re-making the root cannot take it away from a program that runs on it; tools/run computes the

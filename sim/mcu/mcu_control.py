@@ -11,9 +11,11 @@ connect; the socket file is created readable and writable by its owner only.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
-from control_server import ControlServer, Reply, byte_list, client_main, flag, ints, request  # noqa: E402,F401
+from control_server import (  # noqa: E402,F401
+    ControlServer, Reply, byte_list, client_main, flag, ints, request)
 
 HELP = """commands:
   send CMD [BYTE ...]        any frame (a report by id and data bytes)

@@ -25,8 +25,10 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
 from frame_codec import MCU, Frame  # noqa: E402
-from serial_peer import FrameTimeout, Received, SerialPeer  # noqa: E402,F401  (Received, FrameTimeout for the tests)
-from mcu_tuner import COMMANDS as TUNER_COMMANDS, CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, Tuner  # noqa: E402
+# FrameTimeout and Received are re-exported for the tests.
+from serial_peer import FrameTimeout, Received, SerialPeer  # noqa: E402,F401
+from mcu_tuner import (  # noqa: E402
+    CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
 from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
 
 # Requests that the head unit waits on; each is answered with its id + 128.

@@ -99,8 +99,11 @@ TEST_F(WinNamedMutexTest, LockFolderFollowsTheRuntimeFolder) {
     const struct {
         const char* runtime;  // nullptr: unset
         std::string folder;
-    } cases[] = {
-        {"/run/user/7", "/run/user/7/tk58"}, {nullptr, fallback}, {"", fallback}, {"relative", fallback}};
+    } cases[] = {{m_runtime.c_str(), m_runtime + "/tk58"},
+                 {nullptr, fallback},
+                 {"", fallback},
+                 {"relative", fallback},
+                 {"/nonexistent/run/user/7", fallback}};
     for (const auto& c : cases) {
         if (c.runtime)
             setenv("XDG_RUNTIME_DIR", c.runtime, 1);
