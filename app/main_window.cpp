@@ -28,8 +28,6 @@ namespace {
 
 // dwMpuStatus bit 29: an iPod came or went while Bluetooth audio is the source.
 constexpr uint32_t kMpuiPodChangedInBTAudio = 1u << 29;
-constexpr uint8_t kViewUpgrade = 74;
-constexpr uint8_t kViewBTAudio = 24;
 constexpr uint8_t kPanelKeyCode = 176;
 // A driver pen-down waits this long before it asks for the cursor position.
 constexpr uint32_t kDriverPenDownSettleMs = 5;
