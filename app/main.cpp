@@ -70,10 +70,10 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
     }
 
     if (pSystemData && pSystemData->m_piPodData) {
-        // CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
+        // [pending CiPodData] CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
     }
     if (pSystemData && pSystemData->m_pPndrData) {
-        // CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
+        // [pending CPndrData] CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
     }
 
     g_hBoardDevice = 0;
