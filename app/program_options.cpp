@@ -22,10 +22,6 @@ platform::os::OptionTable platform::os::ProgramOptionTable() {
     return kOptions;
 }
 
-platform::os::OptionTable ProgramOptions() {
-    return kOptions;
-}
-
 const char* ProgramUsage() {
     return "usage: TK58 --root DIR --port COM7:=PATH [--port NAME=PATH ...] [--console | --control SOCKET]";
 }

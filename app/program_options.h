@@ -7,8 +7,7 @@
 
 #include "platform/os/command_line.h"
 
-// The options of TK58 and the platform setting each one carries.
-platform::os::OptionTable ProgramOptions();
+// TK58's options and the platform setting each one carries are its platform::os::ProgramOptionTable.
 const char* ProgramUsage();
 
 // Reads the command line strictly and checks the program's own rules (a device root that is an

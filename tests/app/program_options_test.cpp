@@ -66,8 +66,16 @@ TEST_F(ProgramOptionsTest, FaultsStopTheStart) {
 TEST_F(ProgramOptionsTest, ThePlatformReadsTheProgramsTableAtLoad) {
     // The hook the platform library's load-time parse calls is bound to TK58's table.
     ASSERT_NE(&platform::os::ProgramOptionTable, nullptr);
+    // What the load-time parse reads with it is what main checks.
     const auto table = platform::os::ProgramOptionTable();
-    EXPECT_EQ(table.data(), ProgramOptions().data());
+    std::string a0 = "TK58", a1 = "--console", a2 = "--port", a3 = "COM7:=/dev/pts/9";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data()};
+    const auto cl = platform::os::CommandLine::Parse(4, argv, table, true);
+    EXPECT_EQ(cl.error, "");
+    EXPECT_TRUE(cl.console);
+    ASSERT_EQ(cl.ports.size(), 1u);
+    EXPECT_EQ(cl.ports[0].second, "/dev/pts/9");
+    EXPECT_EQ(CheckProgramOptions(4, argv), "--root DIR is required");
     EXPECT_NE(std::string(ProgramUsage()).find("usage: TK58 --root DIR"), std::string::npos);
 }
 
