@@ -240,7 +240,7 @@ void CProtocolDrv::MpegTaskDetect() {
         }
     }
     if (root->m_pMpegLink != nullptr) {
-        // CMpegLink: root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
+        // [pending CMpegLink] root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
     }
 }
 
@@ -251,7 +251,7 @@ void CProtocolDrv::DvbtTaskDetect() {
     // Taken in any case, so that the port's read thread never stalls on a full queue.
     if (!root->m_pDvbtRxQueue->QueueOutCopy(slot, sizeof slot)) return;
     if (root->m_pDVBTData != nullptr) {
-        // CDVBTData: root->m_pDVBTData->RxData(&slot[3], slot[4]);
+        // [pending CDVBTData] root->m_pDVBTData->RxData(&slot[3], slot[4]);
     }
 }
 
