@@ -4,8 +4,8 @@
 #include "platform/board/board.h"
 #include "platform/os/local_time.h"
 #include "protocol/mcu/protocol.h"
-#include "protocol/radio/radio_data.h"
 #include "protocol/mcu/settings_layout.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -206,7 +206,7 @@ void CProtocol::RxCDCInfoCfm(const uint8_t* /*frame*/) {}
 void CProtocol::RxUpgradeCfm(const uint8_t* frame, int kind) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pUpgradeData == nullptr) return;
-    // CUpgradeData: root->m_pUpgradeData->RxDataHandler(frame, kind);
+    // [pending CUpgradeData] root->m_pUpgradeData->RxDataHandler(frame, kind);
     (void)frame;
     (void)kind;
 }
@@ -279,7 +279,7 @@ void CProtocol::RxMcuRadioDBGinfo(const uint8_t* frame) {
 void CProtocol::RxMcuDABSrvLinkInd(const uint8_t* frame, int length) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDABData == nullptr) return;
-    // CDABData: root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
+    // [pending CDABData] root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
     (void)frame;
     (void)length;
 }

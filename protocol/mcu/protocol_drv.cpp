@@ -241,7 +241,7 @@ void CProtocolDrv::MpegTaskDetect() {
         }
     }
     if (root->m_pMpegLink != nullptr) {
-        // CMpegLink: root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
+        // [pending CMpegLink] root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
     }
 }
 

@@ -401,6 +401,13 @@ namespace {
 
 TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
     using platform::os::CommandLine;
+    using platform::os::PlatformSetting;
+    // A program's table: the console options under names of its own choosing.
+    constexpr platform::os::OptionSpec kOptions[] = {
+        {"--root", "a folder", PlatformSetting::DeviceRoot},
+        {"--console", "", PlatformSetting::ConsoleOnStdio},
+        {"--control", "a socket path", PlatformSetting::ConsoleSocket},
+    };
     struct Case {
         std::vector<std::string> args;
         ConsoleOptions::Mode mode;
@@ -416,7 +423,7 @@ TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
         std::vector<char*> argv;
         for (auto& a : c.args) argv.push_back(a.data());
         const auto options = ConsoleOptions::FromCommandLine(
-            CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), true));
+            CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), kOptions, true));
         EXPECT_EQ(options.mode, c.mode) << c.args.back();
         EXPECT_EQ(options.socketPath, c.socket);
         EXPECT_EQ(options.inputFd, 0);

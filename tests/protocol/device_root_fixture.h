@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/device_path.h"
 #include "protocol/library_entry.h"
 #include "protocol/system_data.h"

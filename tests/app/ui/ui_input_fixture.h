@@ -20,6 +20,7 @@
 #include "app/ui/ui.h"
 #include "app/base/view_base.h"
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/device_path.h"
 #include "platform/os/fake_clock.h"
 #include "platform/os/utf16.h"

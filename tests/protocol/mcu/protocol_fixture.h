@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/device_path.h"
 #include "platform/serial/fake_serial_device.h"
 #include "protocol/my_queue.h"
