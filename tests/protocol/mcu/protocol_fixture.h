@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/system_data.h"
+#include "tests/support/temp_device_root.h"
 
 using Bytes = std::vector<uint8_t>;
 using Slot = std::array<uint8_t, kMcuSlotSize>;
@@ -27,10 +28,9 @@ using Slot = std::array<uint8_t, kMcuSlotSize>;
 class ProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-protocol-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        platform::os::SetDeviceRoot(m_dir);
+        m_device.emplace("protocol");
+        ASSERT_TRUE(m_device->Ok());
+        m_dir = m_device->Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
         m_devices = std::make_unique<platform::serial::FakeSerialDeviceFactory>();
@@ -55,9 +55,7 @@ protected:
         m_devices.reset();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_device.reset();
     }
 
     CProtocol& P() { return *m_root->m_pProtocol; }
@@ -130,6 +128,7 @@ protected:
         return ids;
     }
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     std::unique_ptr<platform::serial::FakeSerialDeviceFactory> m_devices;
     std::unique_ptr<CSystemData> m_root;
