@@ -25,6 +25,7 @@
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/sim_mcu_process.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -56,19 +57,18 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_KeyRequestToWire(benchmark::State& state) {
-    char tmpl[] = "/tmp/tk58-key-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
+    const test_support::TempDeviceRoot device("key-bench");
+    if (!device.Ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string dir = tmpl;
+    const std::string& dir = device.Path();
     auto sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                dir + "/sim.sock");
     if (!sim->Ok()) {
         state.SkipWithError("the simulated MCU did not start");
         return;
     }
-    platform::os::SetDeviceRoot(dir);
     platform::os::ClearPortPaths();
     platform::os::SetPortPath("COM7:", sim->Pty());
     Dll_Exit();  // the root made when the library was loaded; the bench makes its own
@@ -138,9 +138,6 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     root.reset();
     sim.reset();
     platform::os::ClearPortPaths();
-    platform::os::SetDeviceRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 BENCHMARK(BM_KeyRequestToWire)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);

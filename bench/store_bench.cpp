@@ -3,26 +3,25 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
 #include "protocol/store/data_manager.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
 class StoreFixture : public benchmark::Fixture {
 public:
     void SetUp(benchmark::State& state) override {
-        char tmpl[] = "/tmp/tk58-store-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) {
+        m_device.emplace("store-bench");
+        if (!m_device->Ok()) {
             state.SkipWithError("no temporary folder");
             return;
         }
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_store = new CDataManager;
     }
@@ -30,8 +29,7 @@ public:
         delete m_store;
         m_store = nullptr;
         platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
+        m_device.reset();
     }
 
 protected:
@@ -48,7 +46,7 @@ protected:
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
     }
 
-    std::string m_root;
+    std::optional<test_support::TempDeviceRoot> m_device;
     CDataManager* m_store = nullptr;
 };
 

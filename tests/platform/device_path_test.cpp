@@ -4,26 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
 class DevicePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-root-XXXXXX";
-        m_root = mkdtemp(tmpl);
-        mkdir((m_root + "/FlashDisk").c_str(), 0755);
+        m_device.emplace("path");
+        ASSERT_TRUE(m_device->Ok());
+        m_root = m_device->Path();
         mkdir((m_root + "/Storage Card").c_str(), 0755);
-        std::ofstream(m_root + "/FlashDisk/System.ini") << "x";
-        platform::os::SetDeviceRoot(m_root);
+        m_device->WriteFile("FlashDisk/System.ini", "x");
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void TearDown() override { m_device.reset(); }
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_root;
 };
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/ini/ini_document.h"
 #include "platform/os/device_path.h"
 #include "platform/os/utf16.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -29,14 +31,11 @@ constexpr const char16_t* kFile = u"\\FlashDisk\\TK58\\system.ini";
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-ini-XXXXXX";
-        m_root = mkdtemp(tmpl);
-        platform::os::SetDeviceRoot(m_root);
+        m_device.emplace("ini");
+        ASSERT_TRUE(m_device->Ok());
+        m_root = m_device->Path();
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void TearDown() override { m_device.reset(); }
     std::string HostPath() const { return m_root + "/FlashDisk/TK58/system.ini"; }
     void WriteFile(const std::string& bytes) {
         mkdir((m_root + "/FlashDisk").c_str(), 0755);
@@ -64,6 +63,7 @@ protected:
         }
         return names;
     }
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_root;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "platform/os/device_path.h"
 #include "platform/os/module_library.h"
 #include "platform/store/slot_header.h"
+#include "tests/support/temp_device_root.h"
 #include "protocol/store/data_manager.h"
 
 namespace {
@@ -109,17 +111,13 @@ struct Store {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-store-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
+        m_device.emplace("store");
+        ASSERT_TRUE(m_device->Ok());
+        m_root = m_device->Path();
         ASSERT_TRUE(m_store.Open());
         ASSERT_TRUE(m_store.Register());
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void TearDown() override { m_device.reset(); }
     std::string FilePath() const { return m_root + "/Data/TK58/Local.Dat"; }
 
     void SaveAll(uint32_t generation) {
@@ -132,6 +130,7 @@ protected:
             EXPECT_EQ(m_store.LoadValue(i), expected[i]) << what << ", block " << i;
     }
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_root;
     Store m_store;
 };

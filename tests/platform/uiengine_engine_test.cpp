@@ -7,12 +7,14 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "platform/os/command_line.h"
 #include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -52,8 +54,9 @@ class UIEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_windowMessages.clear();
-        char tmpl[] = "/tmp/tk58-engine-XXXXXX";
-        m_folder = mkdtemp(tmpl);
+        m_temp.emplace("engine");
+        ASSERT_TRUE(m_temp->Ok());
+        m_folder = m_temp->Path();
         win::RegisterClass(u"Engine test", EngineTestProc);
         m_window = win::CreateWindow(u"Engine test", u"", 0);
         ASSERT_NE(m_window, nullptr);
@@ -70,7 +73,7 @@ protected:
         if (win::IsWindow(m_window)) win::DestroyWindow(m_window);
         Pump();
         win::UnregisterClass(u"Engine test");
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_temp.reset();
     }
     static UIEngine& Engine() { return UIEngine::Instance(); }
 
@@ -103,6 +106,7 @@ protected:
         while (win::PeekMessage(&msg)) win::DispatchMessage(&msg);
     }
 
+    std::optional<test_support::TempFolder> m_temp;
     std::string m_folder;
     win::WindowHandle m_window = nullptr;
     std::vector<std::unique_ptr<FakeScriptObject>> m_objects;

@@ -4,11 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/os/device_path.h"
 #include "platform/win/named_mutex.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -19,14 +20,11 @@ constexpr char16_t kName[] = u"__GLYN__RUN__ORDER";
 class WinNamedMutexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-mutex-XXXXXX";
-        m_root = mkdtemp(tmpl);
-        platform::os::SetDeviceRoot(m_root);
+        m_device.emplace("mutex");
+        ASSERT_TRUE(m_device->Ok());
+        m_root = m_device->Path();
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void TearDown() override { m_device.reset(); }
     // Runs a fresh lock attempt in a child process and answers its result.
     static NamedMutex::Result TryInChild() {
         const pid_t pid = fork();
@@ -39,6 +37,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(status));
         return static_cast<NamedMutex::Result>(WEXITSTATUS(status));
     }
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_root;
 };
 

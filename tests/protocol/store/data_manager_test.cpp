@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/device_path.h"
 #include "platform/os/module_library.h"
 #include "platform/os/program_folder.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -26,28 +28,23 @@ Bytes Pattern(uint32_t size, uint32_t seed) {
     return b;
 }
 
-std::string MakeTempFolder() {
-    char tmpl[] = "/tmp/tk58-dm-XXXXXX";
-    return mkdtemp(tmpl) ? tmpl : "";
-}
-
 class DataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = MakeTempFolder();
-        ASSERT_FALSE(m_root.empty());
-        platform::os::SetDeviceRoot(m_root);
+        m_device.emplace("dm");
+        ASSERT_TRUE(m_device->Ok());
+        m_root = m_device->Path();
         platform::os::SetProgramFolder(TK58_BIN_DIR);
     }
     void TearDown() override {
         platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
+        m_device.reset();
     }
     bool FileExists() const {
         struct stat st {};
         return stat((m_root + "/Data/TK58/Local.Dat").c_str(), &st) == 0;
     }
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_root;
 };
 
@@ -116,8 +113,9 @@ TEST_F(DataManagerTest, ExitKeepsTheDataAndDestroyRemovesIt) {
 }
 
 TEST_F(DataManagerTest, WithoutTheLibraryEveryWrapperAnswersFalse) {
-    const std::string empty = MakeTempFolder();
-    platform::os::SetProgramFolder(empty);
+    const test_support::TempFolder empty("dm-empty");
+    ASSERT_TRUE(empty.Ok());
+    platform::os::SetProgramFolder(empty.Path());
     CDataManager store;
     Bytes buffer(22, 1);
     EXPECT_FALSE(store.SaveData(10, 165900, 22, buffer.data()));
@@ -125,7 +123,6 @@ TEST_F(DataManagerTest, WithoutTheLibraryEveryWrapperAnswersFalse) {
     EXPECT_FALSE(store.MemFileExit());
     EXPECT_FALSE(store.MemFileDestroy());
     EXPECT_FALSE(FileExists());
-    rmdir(empty.c_str());
 }
 
 // The recording fake, built next to the test programs in one folder per variant.
