@@ -25,6 +25,7 @@
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/sim_mcu_process.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 namespace {
@@ -58,10 +59,6 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_KeyRequestToWire(benchmark::State& state) {
     const test_support::TempDeviceRoot device("key-bench");
-    if (!device.Ok()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
     const std::string& dir = device.Path();
     auto sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                dir + "/sim.sock");
@@ -71,9 +68,7 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     }
     platform::os::ClearPortPaths();
     platform::os::SetPortPath("COM7:", sim->Pty());
-    Dll_Exit();  // the root made when the library was loaded; the bench makes its own
-    auto root = std::make_unique<CSystemData>();
-    pSystemData = root.get();
+    auto root = test_support::OwnRootObject();
     root->InitData();
     CProtocol& protocol = *root->m_pProtocol;
     CProtocolDrv& drv = *root->m_pProtocolDrv;
@@ -134,8 +129,7 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     state.counters["tick_ms"] = 10;
 
     tick.Stop();
-    pSystemData = nullptr;
-    root.reset();
+    test_support::DropRootObject(root);
     sim.reset();
     platform::os::ClearPortPaths();
 }

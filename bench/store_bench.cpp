@@ -16,12 +16,8 @@ namespace {
 
 class StoreFixture : public benchmark::Fixture {
 public:
-    void SetUp(benchmark::State& state) override {
+    void SetUp(benchmark::State&) override {
         m_device.emplace("store-bench");
-        if (!m_device->Ok()) {
-            state.SkipWithError("no temporary folder");
-            return;
-        }
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_store = new CDataManager;
     }

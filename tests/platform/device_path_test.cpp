@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/support/temp_device_root.h"
@@ -14,15 +13,11 @@ namespace {
 class DevicePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("path");
-        ASSERT_TRUE(m_device->Ok());
-        m_root = m_device->Path();
         mkdir((m_root + "/Storage Card").c_str(), 0755);
-        m_device->WriteFile("FlashDisk/System.ini", "x");
+        m_device.WriteFile("FlashDisk/System.ini", "x");
     }
-    void TearDown() override { m_device.reset(); }
-    std::optional<test_support::TempDeviceRoot> m_device;
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"path"};
+    const std::string m_root = m_device.Path();
 };
 
 TEST_F(DevicePathTest, MapsComponentsCaseInsensitively) {

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <climits>
-#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,12 +29,6 @@ constexpr const char16_t* kFile = u"\\FlashDisk\\TK58\\system.ini";
 
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_device.emplace("ini");
-        ASSERT_TRUE(m_device->Ok());
-        m_root = m_device->Path();
-    }
-    void TearDown() override { m_device.reset(); }
     std::string HostPath() const { return m_root + "/FlashDisk/TK58/system.ini"; }
     void WriteFile(const std::string& bytes) {
         mkdir((m_root + "/FlashDisk").c_str(), 0755);
@@ -63,8 +56,8 @@ protected:
         }
         return names;
     }
-    std::optional<test_support::TempDeviceRoot> m_device;
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"ini"};
+    const std::string m_root = m_device.Path();
 };
 
 const std::string kSample =

@@ -112,7 +112,6 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("store");
-        ASSERT_TRUE(m_device->Ok());
         m_root = m_device->Path();
         ASSERT_TRUE(m_store.Open());
         ASSERT_TRUE(m_store.Register());

@@ -71,7 +71,6 @@ protected:
         g_wrongThread = 0;
         g_destroyed = 0;
         m_temp.emplace("console");
-        ASSERT_TRUE(m_temp->Ok());
         m_folder = m_temp->Path();
         std::ofstream(m_folder + "/sample.dui") << "# empty layout\n";
         win::RegisterClass(u"Channel test", ChannelTestProc);

@@ -55,7 +55,6 @@ protected:
     void SetUp() override {
         g_windowMessages.clear();
         m_temp.emplace("engine");
-        ASSERT_TRUE(m_temp->Ok());
         m_folder = m_temp->Path();
         win::RegisterClass(u"Engine test", EngineTestProc);
         m_window = win::CreateWindow(u"Engine test", u"", 0);

@@ -68,7 +68,6 @@ class UIEngineSharedSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_temp.emplace("surface");
-        ASSERT_TRUE(m_temp->Ok());
         m_folder = m_temp->Path();
         std::ofstream(m_folder + "/sample.dui") << "\n";
         win::RegisterClass(u"Surface test", SurfaceTestProc);

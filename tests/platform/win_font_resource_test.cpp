@@ -31,7 +31,6 @@ TEST(WinFontResourceTest, RegistersAFontFile) {
 
 TEST(WinFontResourceTest, RefusesMissingFilesAndFilesWithoutAFont) {
     const test_support::TempFolder temp("font");
-    ASSERT_TRUE(temp.Ok());
     const std::string& folder = temp.Path();
     const std::string notAFont = folder + "/arial-uni2.1.ttf";
     std::ofstream(notAFont) << "not a font at all";

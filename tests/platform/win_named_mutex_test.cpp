@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/os/device_path.h"
@@ -19,12 +18,6 @@ constexpr char16_t kName[] = u"__GLYN__RUN__ORDER";
 
 class WinNamedMutexTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_device.emplace("mutex");
-        ASSERT_TRUE(m_device->Ok());
-        m_root = m_device->Path();
-    }
-    void TearDown() override { m_device.reset(); }
     // Runs a fresh lock attempt in a child process and answers its result.
     static NamedMutex::Result TryInChild() {
         const pid_t pid = fork();
@@ -37,8 +30,8 @@ protected:
         EXPECT_TRUE(WIFEXITED(status));
         return static_cast<NamedMutex::Result>(WEXITSTATUS(status));
     }
-    std::optional<test_support::TempDeviceRoot> m_device;
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"mutex"};
+    const std::string m_root = m_device.Path();
 };
 
 TEST_F(WinNamedMutexTest, SecondProcessFindsTheLockTakenUntilReleased) {

@@ -21,7 +21,6 @@ class DeviceRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("root");
-        ASSERT_TRUE(m_device->Ok());
         m_root = m_device->Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();

@@ -16,7 +16,6 @@ public:
     // subfolder: the root lies that far below the folder, so a test can place files outside it.
     explicit TempDeviceRoot(const std::string& name = "root", const std::string& subfolder = "")
         : TempFolder(name) {
-        if (!Ok()) return;
         m_root = subfolder.empty() ? Path() : PathOf(subfolder);
         std::error_code ec;
         std::filesystem::create_directories(m_root, ec);

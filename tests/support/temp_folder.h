@@ -1,8 +1,13 @@
 #pragma once
 // Test helper: a fresh folder below /tmp, removed with everything in it when the helper goes. Free of
-// gtest, so that benchmarks and fuzz targets use it too; a test asserts Ok() before relying on it.
+// gtest, so that benchmarks and fuzz targets use it too. Without a folder nothing of a test could run:
+// the process ends at once, saying why.
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -17,17 +22,19 @@ public:
     // name: a short word that tells the folders of the suites apart ("tk58-NAME-XXXXXX").
     explicit TempFolder(const std::string& name = "test") {
         std::string pattern = "/tmp/tk58-" + name + "-XXXXXX";
-        if (mkdtemp(pattern.data())) m_path = pattern;
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "no temporary folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+            std::abort();
+        }
+        m_path = pattern;
     }
     ~TempFolder() {
-        if (m_path.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    bool Ok() const { return !m_path.empty(); }
     const std::string& Path() const { return m_path; }
     // The host path of a file or folder below ("FlashDisk/TK58/system.ini").
     std::string PathOf(const std::string& relative) const { return m_path + "/" + relative; }

@@ -24,6 +24,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 namespace home_test {
@@ -48,12 +49,10 @@ class HomeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("home");
-        ASSERT_TRUE(m_device->Ok());
         m_dir = m_device->Path();
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_loadTimeStore = pDataManager;
         OpenStore();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
         MakeRoot();
 
         m_screen.emplace(m_dir, u"HomeTestWindow");
@@ -64,8 +63,7 @@ protected:
     void TearDown() override {
         StopUI();
         m_screen.reset();
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         pDataManager = m_loadTimeStore;
         m_store.reset();
         platform::os::SetProgramFolder("");
@@ -82,10 +80,8 @@ protected:
 
     // A fresh root object (it reads Module and Area of the system ini), start-up data complete.
     void MakeRoot() {
-        pSystemData = nullptr;
-        m_root.reset();
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        test_support::DropRootObject(m_root);
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         Settings().dwSysStatus |= kSysStartupDone;
     }

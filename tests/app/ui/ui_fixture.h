@@ -23,6 +23,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 namespace ui_test {
@@ -71,12 +72,9 @@ class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("ui");
-        ASSERT_TRUE(m_device->Ok());
         m_dir = m_device->Path();
         platform::os::ClearPortPaths();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         ASSERT_NE(m_root->m_pMcuTxQueue, nullptr);
 
@@ -91,8 +89,7 @@ protected:
         g_pUI = nullptr;
         m_ui.reset();
         m_screen.reset();
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         m_device.reset();
     }
 

@@ -25,6 +25,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 // Test fake: a view that records every operation and the beep gate seen by its key handling.
@@ -83,12 +84,9 @@ protected:
     void SetUp() override {
         // The layout's folder holds the device root: a test can place files just outside the root.
         m_device.emplace("ui-input", "root");
-        ASSERT_TRUE(m_device->Ok());
         m_dir = m_device->Path();
         platform::board::ResetBoard();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         S().dwSysStatus |= kSysStartupDone;
 
@@ -113,8 +111,7 @@ protected:
         g_pUI = nullptr;
         m_ui.reset();
         m_screen.reset();
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         platform::board::ResetBoard();
         m_device.reset();
         ResetGlobals();

@@ -20,6 +20,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/system_data.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -29,14 +30,11 @@ class ProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("protocol");
-        ASSERT_TRUE(m_device->Ok());
         m_dir = m_device->Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
         m_devices = std::make_unique<platform::serial::FakeSerialDeviceFactory>();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         ASSERT_NE(m_root->m_pProtocolDrv, nullptr);
         m_root->InitData();
@@ -49,8 +47,7 @@ protected:
     }
 
     void TearDown() override {
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         m_mcu.reset();
         m_devices.reset();
         platform::os::ClearPortPaths();

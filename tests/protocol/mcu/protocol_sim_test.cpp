@@ -20,6 +20,7 @@
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/sim_mcu_process.h"
+#include "tests/support/own_root_object.h"
 #include "tests/support/temp_device_root.h"
 
 namespace {
@@ -41,16 +42,13 @@ class ProtocolSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("sim");
-        ASSERT_TRUE(m_device->Ok());
         m_dir = m_device->Path();
         m_sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                 m_dir + "/sim.sock");
         ASSERT_TRUE(m_sim->Ok()) << "the simulated MCU did not start";
         platform::os::ClearPortPaths();
         platform::os::SetPortPath("COM7:", m_sim->Pty());
-        Dll_Exit();  // the root made when the library was loaded; the case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         m_root->InitData();
         ASSERT_TRUE(m_root->m_pMcuUart->IsOpen());
@@ -65,8 +63,7 @@ protected:
 
     void TearDown() override {
         m_tick.Stop();
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         m_sim.reset();
         platform::os::ClearPortPaths();
         m_device.reset();

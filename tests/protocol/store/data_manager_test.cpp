@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,21 +30,15 @@ Bytes Pattern(uint32_t size, uint32_t seed) {
 class DataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("dm");
-        ASSERT_TRUE(m_device->Ok());
-        m_root = m_device->Path();
         platform::os::SetProgramFolder(TK58_BIN_DIR);
     }
-    void TearDown() override {
-        platform::os::SetProgramFolder("");
-        m_device.reset();
-    }
+    void TearDown() override { platform::os::SetProgramFolder(""); }
     bool FileExists() const {
         struct stat st {};
         return stat((m_root + "/Data/TK58/Local.Dat").c_str(), &st) == 0;
     }
-    std::optional<test_support::TempDeviceRoot> m_device;
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"dm"};
+    const std::string m_root = m_device.Path();
 };
 
 TEST_F(DataManagerTest, EveryBlockRoundTripsAndOutlivesTheBinding) {
@@ -114,7 +107,6 @@ TEST_F(DataManagerTest, ExitKeepsTheDataAndDestroyRemovesIt) {
 
 TEST_F(DataManagerTest, WithoutTheLibraryEveryWrapperAnswersFalse) {
     const test_support::TempFolder empty("dm-empty");
-    ASSERT_TRUE(empty.Ok());
     platform::os::SetProgramFolder(empty.Path());
     CDataManager store;
     Bytes buffer(22, 1);

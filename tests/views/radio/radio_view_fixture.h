@@ -42,7 +42,6 @@ class RadioViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m_device.emplace("radio");
-        ASSERT_TRUE(m_device->Ok());
         ProtocolLibraryAttach();
         ASSERT_NE(pSystemData, nullptr);
         ASSERT_NE(pSystemData->m_pProtocol, nullptr);
