@@ -111,8 +111,7 @@ struct Store {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("store");
-        m_root = m_device->Path();
+        m_root = m_device.emplace("store").Path();
         ASSERT_TRUE(m_store.Open());
         ASSERT_TRUE(m_store.Register());
     }

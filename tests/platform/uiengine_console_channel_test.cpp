@@ -70,8 +70,7 @@ protected:
         g_loopThread = std::this_thread::get_id();
         g_wrongThread = 0;
         g_destroyed = 0;
-        m_temp.emplace("console");
-        m_folder = m_temp->Path();
+        m_folder = m_temp.emplace("console").Path();
         std::ofstream(m_folder + "/sample.dui") << "# empty layout\n";
         win::RegisterClass(u"Channel test", ChannelTestProc);
         m_window = win::CreateWindow(u"Channel test", u"", 0);

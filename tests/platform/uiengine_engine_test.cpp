@@ -54,8 +54,7 @@ class UIEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_windowMessages.clear();
-        m_temp.emplace("engine");
-        m_folder = m_temp->Path();
+        m_folder = m_temp.emplace("engine").Path();
         win::RegisterClass(u"Engine test", EngineTestProc);
         m_window = win::CreateWindow(u"Engine test", u"", 0);
         ASSERT_NE(m_window, nullptr);

@@ -67,8 +67,7 @@ win::LResult SurfaceTestProc(win::WindowHandle w, uint32_t m, win::WParam wp, wi
 class UIEngineSharedSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_temp.emplace("surface");
-        m_folder = m_temp->Path();
+        m_folder = m_temp.emplace("surface").Path();
         std::ofstream(m_folder + "/sample.dui") << "\n";
         win::RegisterClass(u"Surface test", SurfaceTestProc);
         m_window = win::CreateWindow(u"Surface test", u"", 0);

@@ -20,8 +20,7 @@
 class DeviceRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("root");
-        m_root = m_device->Path();
+        m_root = m_device.emplace("root").Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
     }

@@ -48,8 +48,7 @@ private:
 class HomeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("home");
-        m_dir = m_device->Path();
+        m_dir = m_device.emplace("home").Path();
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_loadTimeStore = pDataManager;
         OpenStore();

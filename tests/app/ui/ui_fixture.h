@@ -71,8 +71,7 @@ private:
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("ui");
-        m_dir = m_device->Path();
+        m_dir = m_device.emplace("ui").Path();
         platform::os::ClearPortPaths();
         m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);

@@ -83,8 +83,7 @@ protected:
 
     void SetUp() override {
         // The layout's folder holds the device root: a test can place files just outside the root.
-        m_device.emplace("ui-input", "root");
-        m_dir = m_device->Path();
+        m_dir = m_device.emplace("ui-input", "root").Path();
         platform::board::ResetBoard();
         m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);

@@ -29,8 +29,7 @@ using Slot = std::array<uint8_t, kMcuSlotSize>;
 class ProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("protocol");
-        m_dir = m_device->Path();
+        m_dir = m_device.emplace("protocol").Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
         m_devices = std::make_unique<platform::serial::FakeSerialDeviceFactory>();

@@ -41,8 +41,7 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
 class ProtocolSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device.emplace("sim");
-        m_dir = m_device->Path();
+        m_dir = m_device.emplace("sim").Path();
         m_sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                 m_dir + "/sim.sock");
         ASSERT_TRUE(m_sim->Ok()) << "the simulated MCU did not start";
