@@ -23,8 +23,8 @@
 #include "platform/os/device_path.h"
 #include "platform/os/module_library.h"
 #include "platform/store/slot_header.h"
-#include "tests/support/temp_device_root.h"
 #include "protocol/store/data_manager.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 

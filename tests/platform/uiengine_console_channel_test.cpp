@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-#include <optional>
 
 #include "platform/os/utf16.h"
 #include "platform/uiengine/console_channel.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
-#include <optional>
 
 #include "platform/os/command_line.h"
 #include "platform/os/utf16.h"

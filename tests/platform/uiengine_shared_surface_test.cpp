@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "platform/os/utf16.h"
 #include "platform/uiengine/shared_memory.h"

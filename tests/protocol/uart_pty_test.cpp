@@ -1,11 +1,10 @@
 // The serial port over a real pseudo-terminal: every byte value passes both ways unchanged through
 // the termios device and the port object.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>

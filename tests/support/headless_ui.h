@@ -39,7 +39,7 @@ public:
     // Starts the engine on the empty layout and the current window (again, after a test ended it).
     bool Initialize() {
         return platform::uiengine::UIEngine::Instance().Initialize(platform::os::FromUtf8(m_layout).c_str(),
-                                                                    m_window);
+                                                                   m_window);
     }
     void DestroyWindow() {
         if (m_window) platform::win::DestroyWindow(m_window);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,7 +52,7 @@ public:
         return ss.str();
     }
     bool Exists(const std::string& relative) const {
-        struct stat st{};
+        struct stat st {};
         return stat(PathOf(relative).c_str(), &st) == 0;
     }
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/home/home_layout.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/win/window.h"
-#include "protocol/store/data_manager.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/own_root_object.h"
@@ -56,7 +56,8 @@ protected:
 
         m_screen.emplace(m_dir, u"HomeTestWindow");
         ASSERT_TRUE(m_screen->Ok());
-        platform::uiengine::UIEngine::Instance().SetOutputSink([this](const std::string& line) { m_journal.push_back(line); });
+        platform::uiengine::UIEngine::Instance().SetOutputSink(
+            [this](const std::string& line) { m_journal.push_back(line); });
     }
 
     void TearDown() override {

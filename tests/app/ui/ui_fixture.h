@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/ui/sorted_array.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/os/device_path.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/own_root_object.h"
@@ -79,7 +79,8 @@ protected:
 
         m_screen.emplace(m_dir, u"UITestWindow");
         ASSERT_TRUE(m_screen->Ok());
-        platform::uiengine::UIEngine::Instance().SetOutputSink([this](const std::string& line) { m_journal.push_back(line); });
+        platform::uiengine::UIEngine::Instance().SetOutputSink(
+            [this](const std::string& line) { m_journal.push_back(line); });
 
         MakeUI([](ViewKind) { return true; });
     }

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/board/board.h"
 #include "platform/os/device_path.h"
 #include "platform/os/fake_clock.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/own_root_object.h"

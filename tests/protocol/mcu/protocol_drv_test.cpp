@@ -163,6 +163,7 @@ TEST_F(ProtocolDrvTest, RequestsWaitForTheirOwnAnswer) {
         Bytes answerData;
     };
     const Case cases[] = {
+        // clang-format off
         {"device", [](CProtocol& p) { p.TxMcuDeviceReq(); }, {0x5A, 0xA5, 0x02, 0x02}, 130, {}},
         {"source", [](CProtocol& p) { p.TxMcuSourceReq(5, 0); }, {0x5A, 0xA5, 0x04, 0x06, 0x05, 0x00}, 134,
          {5, 0}},
@@ -170,6 +171,7 @@ TEST_F(ProtocolDrvTest, RequestsWaitForTheirOwnAnswer) {
         {"version", [](CProtocol& p) { p.TxMcuVersionReq(); }, {0x5A, 0xA5, 0x02, 0x17}, 151, {}},
         {"debug", [](CProtocol& p) { p.TxMcuDebugReq(1, 5, 6); }, {0x5A, 0xA5, 0x06, 0x1B, 1, 0, 5, 6}, 155, {}},
         {"steering-wheel table", [](CProtocol& p) { p.TxMcuSwcReq(); }, {0x5A, 0xA5, 0x02, 0x22}, 162, {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +200,10 @@ TEST_F(ProtocolDrvTest, FramesWithoutAnswerGoOutOnce) {
         Bytes frame;
     };
     const Case cases[] = {
+        // clang-format off
         {"source start", [](CProtocol& p) { p.TxMcuSourceStartRep(7); }, {0x5A, 0xA5, 0x03, 0x05, 0x07}},
         {"steering-wheel mode", [](CProtocol& p) { p.TxMcuSwcSetMode(1, 4); }, {0x5A, 0xA5, 0x04, 0x24, 1, 4}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,9 +29,7 @@ Bytes Pattern(uint32_t size, uint32_t seed) {
 
 class DataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::os::SetProgramFolder(TK58_BIN_DIR);
-    }
+    void SetUp() override { platform::os::SetProgramFolder(TK58_BIN_DIR); }
     void TearDown() override { platform::os::SetProgramFolder(""); }
     bool FileExists() const {
         struct stat st {};

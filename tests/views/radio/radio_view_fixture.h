@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "protocol/library_entry.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 #include "tests/support/temp_device_root.h"
