@@ -29,6 +29,7 @@
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "tests/protocol/sim_mcu_process.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -130,12 +131,8 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_KeyRequestToWire(benchmark::State& state) {
-    char tmpl[] = "/tmp/tk58-key-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string dir = tmpl;
+    test_support::TempDeviceRoot root("key-bench");
+    const std::string dir = root.Path();
     auto sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                dir + "/sim.sock");
     if (!sim->Ok()) {
@@ -144,7 +141,6 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     }
     KeyFrameWatch watch;
     serial::SetSerialDeviceFactory([&watch] { return std::make_shared<WatchedSerialDevice>(watch); });
-    platform::os::SetDeviceRoot(dir);
     platform::os::ClearPortPaths();
     platform::os::SetPortPath("COM7:", sim->Pty());
 
@@ -205,9 +201,6 @@ void BM_KeyRequestToWire(benchmark::State& state) {
     serial::SetSerialDeviceFactory(nullptr);
     sim.reset();
     platform::os::ClearPortPaths();
-    platform::os::SetDeviceRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 BENCHMARK(BM_KeyRequestToWire)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,26 +5,21 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
 #include "protocol/store/data_manager.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
 class StoreFixture : public benchmark::Fixture {
 public:
-    void SetUp(benchmark::State& state) override {
-        char tmpl[] = "/tmp/tk58-store-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) {
-            state.SkipWithError("no temporary folder");
-            return;
-        }
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
+    void SetUp(benchmark::State&) override {
+        m_device.emplace("store-bench");
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_store = new CDataManager;
     }
@@ -32,8 +27,7 @@ public:
         delete m_store;
         m_store = nullptr;
         platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
+        m_device.reset();
     }
 
 protected:
@@ -51,7 +45,7 @@ protected:
         state.SetLabel("wall time per synced save");
     }
 
-    std::string m_root;
+    std::optional<test_support::TempDeviceRoot> m_device;
     CDataManager* m_store = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -52,8 +54,7 @@ class UIEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_windowMessages.clear();
-        char tmpl[] = "/tmp/tk58-engine-XXXXXX";
-        m_folder = mkdtemp(tmpl);
+        m_folder = m_temp.emplace("engine").Path();
         win::RegisterClass(u"Engine test", EngineTestProc);
         m_window = win::CreateWindow(u"Engine test", u"", 0);
         ASSERT_NE(m_window, nullptr);
@@ -70,7 +71,7 @@ protected:
         if (win::IsWindow(m_window)) win::DestroyWindow(m_window);
         Pump();
         win::UnregisterClass(u"Engine test");
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_temp.reset();
     }
     static UIEngine& Engine() { return UIEngine::Instance(); }
 
@@ -103,6 +104,7 @@ protected:
         while (win::PeekMessage(&msg)) win::DispatchMessage(&msg);
     }
 
+    std::optional<test_support::TempFolder> m_temp;
     std::string m_folder;
     win::WindowHandle m_window = nullptr;
     std::vector<std::unique_ptr<FakeScriptObject>> m_objects;

@@ -10,6 +10,7 @@
 
 #include "platform/os/device_path.h"
 #include "platform/win/named_mutex.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -20,24 +21,19 @@ constexpr char16_t kName[] = u"__GLYN__RUN__ORDER";
 class WinNamedMutexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-mutex-XXXXXX";
-        m_base = mkdtemp(tmpl);
-        m_root = m_base + "/root";
-        m_runtime = m_base + "/run";
-        mkdir(m_root.c_str(), 0700);
+        m_base = m_device.Path();
+        m_root = m_device.RootPath();
+        m_runtime = m_device.PathOf("run");
         mkdir(m_runtime.c_str(), 0700);
         const char* old = getenv("XDG_RUNTIME_DIR");
         m_oldRuntime = old ? std::optional<std::string>(old) : std::nullopt;
         setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-        platform::os::SetDeviceRoot(m_root);
     }
     void TearDown() override {
-        platform::os::SetDeviceRoot("");
         if (m_oldRuntime)
             setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        std::system(("rm -rf '" + m_base + "'").c_str());
     }
     // Runs a fresh lock attempt in a child process and answers its result.
     static NamedMutex::Result TryInChild() {
@@ -51,6 +47,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(status));
         return static_cast<NamedMutex::Result>(WEXITSTATUS(status));
     }
+    const test_support::TempDeviceRoot m_device{"mutex", "root"};
     std::string m_base, m_root, m_runtime;
     std::optional<std::string> m_oldRuntime;
 };
