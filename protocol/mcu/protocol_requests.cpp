@@ -7,11 +7,11 @@
 
 #include "platform/board/board.h"
 #include "platform/os/device_path.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
-#include "protocol/radio/radio_data.h"
 #include "protocol/mcu/settings_layout.h"
+#include "protocol/my_queue.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -202,6 +202,9 @@ BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     d.Put(group);
     {
         LockGuard guard(m_csLock);
+        // Before the MCU has reported its settings the block holds none of them: a group packed now
+        // would overwrite what the MCU keeps.
+        if ((m_SysSettings.dwSysStatus & kSysStartupDone) == 0) return 0;
         d.count += settings_layout::PackGroup(m_SysSettings, group, d.bytes + d.count);
     }
     return xQueueRequest(24, d.bytes, d.count);
