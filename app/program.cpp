@@ -4,18 +4,18 @@
 #include <new>
 #include <string>
 
+#include "app/base/view_message_id.h"
 #include "app/script/script_object_registry.h"
 #include "app/ui/ui.h"
-#include "app/base/view_message_id.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;
