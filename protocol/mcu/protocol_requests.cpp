@@ -353,8 +353,9 @@ void CProtocol::SetiPodAudioMute(bool on) {
 void CProtocol::SetVideoWideScreen(bool on) {
     {
         LockGuard guard(m_csLock);
-        m_SysSettings.dwVideoOptions =
-            on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
+        const uint32_t options = m_SysSettings.dwVideoOptions;
+        settings_layout::Store(m_SysSettings, &SYSTEM_SETTINGS::dwVideoOptions,
+                               on ? (options | 1u) : (options & ~1u));
     }
     TxMcuSetSettingReq(7, 0);
 }
