@@ -71,6 +71,15 @@ class KeysTest(tk58.Tk58TestCase):
         s.tk.wait_line(r"^layout OpenDUIView %d\b" % VOLUME_SCREEN, since=since)
         self.assertFalse(any(x[:2] == ("DestroyWindow", FULL_SCREEN) for x in s.tk.layouts(since)))
 
+    def test_a_key_behind_a_cut_header_is_not_held_back(self):
+        s = self.start_on_tuner()
+        s.mcu.wait_frame(3)
+        since = s.tk.mark()
+        # Noise that looks like the start of a long frame, then nothing but one key report.
+        s.mcu.send_raw(bytes([0x5A, 0xA5, 0xF0, 0x33]))
+        s.mcu.key(4, state=0)
+        s.tk.wait_line(r"^layout OpenDUIView %d\b" % EQ, since=since)
+
 
 if __name__ == "__main__":
     unittest.main()
