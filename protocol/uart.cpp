@@ -261,7 +261,7 @@ void CUart::PortInit(uint8_t type) {
     m_open = true;
     if (!s.threadStarted)
         s.threadStarted = s.thread.Start([this](std::stop_token) { ReadThread(); },
-                                         platform::os::WorkerThread::Priority::Highest);
+                                         platform::os::WorkerThread::Priority::Highest, kUartReadThreadName);
 }
 
 BOOL CUart::ClosePort() {

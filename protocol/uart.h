@@ -26,6 +26,9 @@ enum : uint8_t {
     kPortClosed = 255,
 };
 
+// The name every port's read thread carries.
+inline constexpr char kUartReadThreadName[] = "UartRead";
+
 class CUart {
 public:
     explicit CUart(CMyQueue* rxQueue);

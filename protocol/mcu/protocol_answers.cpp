@@ -206,7 +206,7 @@ void CProtocol::RxCDCInfoCfm(const uint8_t* /*frame*/) {}
 void CProtocol::RxUpgradeCfm(const uint8_t* frame, int kind) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pUpgradeData == nullptr) return;
-    // CUpgradeData: root->m_pUpgradeData->RxDataHandler(frame, kind);
+    // [pending CUpgradeData] root->m_pUpgradeData->RxDataHandler(frame, kind);
     (void)frame;
     (void)kind;
 }
@@ -280,7 +280,7 @@ void CProtocol::RxMcuRadioDBGinfo(const uint8_t* frame) {
 void CProtocol::RxMcuDABSrvLinkInd(const uint8_t* frame, int length) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDABData == nullptr) return;
-    // CDABData: root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
+    // [pending CDABData] root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
     (void)frame;
     (void)length;
 }

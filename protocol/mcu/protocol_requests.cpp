@@ -329,19 +329,19 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
     if (inserted) {
         uint32_t kind = kDeviceKindiPod;
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
+            // [pending CiPodData] if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
         }
         xChangeMpuStatus(kMpuFrontKindMask, kind << kMpuFrontKindShift);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(1, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(1, 0);
         }
     } else {
         xChangeMpuStatus(kMpuFrontKindMask, 0);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(0, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(0, 0);
         }
         if (root != nullptr && root->m_pPndrData != nullptr) {
-            // CPndrData: root->m_pPndrData->OnPndrConnect(0, 0);
+            // [pending CPndrData] root->m_pPndrData->OnPndrConnect(0, 0);
         }
     }
 }
@@ -441,7 +441,7 @@ void CProtocol::TxXmData(const uint8_t* bytes, uint32_t count, int now) {
 void CProtocol::TxMpegKey(uint8_t key, uint8_t value) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->TxMpegKey(key, value);
+    // [pending CMPEG] root->m_pMPEG->TxMpegKey(key, value);
     (void)key;
     (void)value;
 }
@@ -449,14 +449,14 @@ void CProtocol::TxMpegKey(uint8_t key, uint8_t value) {
 void CProtocol::MpegSwitchSource(uint8_t source) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
-    // CMpegLink: root->m_pMpegLink->SwitchSource(source);
+    // [pending CMpegLink] root->m_pMpegLink->SwitchSource(source);
     (void)source;
 }
 
 void CProtocol::RepMpegTsPos(uint32_t point, uint32_t state) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->RepTsPos(point, state);
+    // [pending CMPEG] root->m_pMPEG->RepTsPos(point, state);
     (void)point;
     (void)state;
 }
@@ -464,14 +464,14 @@ void CProtocol::RepMpegTsPos(uint32_t point, uint32_t state) {
 void CProtocol::TxMpegDeviceRep() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->TxMpuDeviceStatusRep();
+    // [pending CMPEG] root->m_pMPEG->TxMpuDeviceStatusRep();
 }
 
 void CProtocol::TxMpegGotoTime(uint32_t title, uint32_t time) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFFFu) + ((time & 0xFFFFu) << 16);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(28, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(28, arg);
     (void)arg;
 }
 
@@ -479,7 +479,7 @@ void CProtocol::TxMpegGotoChapter(uint32_t title, uint32_t chapter) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFu) | ((chapter & 0xFFu) << 8);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(27, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(27, arg);
     (void)arg;
 }
 
@@ -487,7 +487,7 @@ void CProtocol::TxMpegGotoTrack(uint32_t a, uint32_t b) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (a & 0xFFu) | ((b & 0xFFu) << 8);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(26, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(26, arg);
     (void)arg;
 }
 
@@ -495,21 +495,21 @@ void CProtocol::TxMpegRearRemoteCtr(uint8_t key) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = static_cast<uint32_t>(key) << 24;
-    // CMpegLink: root->m_pMpegLink->QueueRequest(5, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(5, arg);
     (void)arg;
 }
 
 BOOL CProtocol::UpdMpeg() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return 0;
-    // CMpegLink: return root->m_pMpegLink->StartUpdate();
+    // [pending CMpegLink] return root->m_pMpegLink->StartUpdate();
     return 0;
 }
 
 BOOL CProtocol::TxMpegData() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr || root->m_pMpegUart == nullptr) return 0;
-    // CMpegLink: n = root->m_pMpegLink->TakeNextRequest(&frame[3]); frame 5A A5 n+1, written on
+    // [pending CMpegLink] n = root->m_pMpegLink->TakeNextRequest(&frame[3]); frame 5A A5 n+1, written on
     // m_pMpegUart with TxFrameData(frame, n + 3, kPortMpeg) under CMPEG::m_csLock.
     return 0;
 }
@@ -517,6 +517,6 @@ BOOL CProtocol::TxMpegData() {
 void CProtocol::RxMpegData(const uint8_t* bytes, uint32_t count) {
     CSystemData* root = Root();
     if (bytes == nullptr || root == nullptr || root->m_pMpegLink == nullptr) return;
-    // CMpegLink: root->m_pMpegLink->RxData(bytes, count);
+    // [pending CMpegLink] root->m_pMpegLink->RxData(bytes, count);
     (void)count;
 }

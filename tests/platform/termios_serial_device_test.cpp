@@ -15,6 +15,7 @@
 
 #include "platform/os/device_path.h"
 #include "platform/serial/fake_serial_device.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -25,31 +26,16 @@ namespace serial = platform::serial;
 class TermiosSerialDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        m_slave = ptsname(m_master);
+        ASSERT_TRUE(m_pty.Ok());
+        m_master = m_pty.Master();
+        m_slave = m_pty.SlavePath();
         platform::os::SetPortPath("COM7:", m_slave);
     }
-    void TearDown() override {
-        platform::os::ClearPortPaths();
-        if (m_master >= 0) close(m_master);
-    }
+    void TearDown() override { platform::os::ClearPortPaths(); }
     bool OpenConfigured(TermiosSerialDevice& dev) {
         return dev.Open("COM7:") && dev.Configure(115200) && dev.SetEventMask(serial::kEventRxChar);
     }
-    Bytes ReadMaster(size_t count) {
-        Bytes out;
-        for (int i = 0; i < 500 && out.size() < count; ++i) {
-            pollfd p = {m_master, POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            uint8_t buf[512];
-            const ssize_t n = read(m_master, buf, sizeof buf);
-            if (n > 0) out.insert(out.end(), buf, buf + n);
-        }
-        return out;
-    }
+    Bytes ReadMaster(size_t count) { return m_pty.ReadMaster(count); }
     // Reads from the device until count bytes came or five seconds passed.
     Bytes ReadDevice(TermiosSerialDevice& dev, size_t count) {
         Bytes out;
@@ -65,6 +51,7 @@ protected:
         return out;
     }
 
+    PseudoTerminal m_pty{true};
     int m_master = -1;
     std::string m_slave;
 };

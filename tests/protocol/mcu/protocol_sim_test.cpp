@@ -5,9 +5,9 @@
 
 #include <array>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +22,8 @@
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 #include "tests/protocol/sim_mcu_process.h"
+#include "tests/support/own_root_object.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -41,18 +43,13 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
 class ProtocolSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-sim-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = m_device.emplace("sim").Path();
         m_sim = std::make_unique<SimMcuProcess>(std::string(TK58_SOURCE_DIR) + "/sim/mcu/sim_mcu.py",
                                                 m_dir + "/sim.sock");
         ASSERT_TRUE(m_sim->Ok()) << "the simulated MCU did not start";
-        platform::os::SetDeviceRoot(m_dir);
         platform::os::ClearPortPaths();
         platform::os::SetPortPath("COM7:", m_sim->Pty());
-        Dll_Exit();  // the root made when the library was loaded; the case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         m_root->InitData();
         ASSERT_TRUE(m_root->m_pMcuUart->IsOpen());
@@ -67,13 +64,10 @@ protected:
 
     void TearDown() override {
         m_tick.Stop();
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         m_sim.reset();
         platform::os::ClearPortPaths();
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_device.reset();
     }
 
     template <typename T>
@@ -85,6 +79,7 @@ protected:
         return value;
     }
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     std::unique_ptr<SimMcuProcess> m_sim;
     std::unique_ptr<CSystemData> m_root;
