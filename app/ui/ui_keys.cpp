@@ -7,6 +7,8 @@
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
+
+#include "osd/manager/draw_control.h"
 #include "app/ui/ui_status.h"
 #include "app/base/view_base.h"
 #include "platform/os/clock.h"
@@ -309,7 +311,7 @@ void UI::DefaultKeyProc(KeyCode key, KeyState state) {
     const uint32_t sys = SysStatus();
     if ((sys & kSysOsdState) && !(sys & kSysCameraPicture)) {
         BOOL used = 0;
-        // [pending CDDrawControl] if (overlay shown) used = OverlayKeyProc(key, state);
+        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) used = OverlayKeyProc(key, state);
         if (!used) used = ViewKey(CurrentViewObj, key, state);
         if (!used && Read([](const SYSTEM_SETTINGS& s) { return s.byRearSource; }) == kViewDisc)
             ViewKey(m_pMpegView, key, state);
