@@ -127,6 +127,7 @@ HResult DDrawSurface::UpdateOverlay(const Rect* src, DDrawSurface* dest, const R
         return kDdOk;
     }
     if (!(flags & kOverlayShow)) return kDdErrInvalidParams;
+    if (DisplayDriver::Instance().Controls().failUpdateOverlay) return kDdErrGeneric;
     const Rect s = src ? *src : Whole(m_width, m_height);
     const Rect d = dst ? *dst : Whole(dest->m_width, dest->m_height);
     if (!Inside(s, m_width, m_height) || !Inside(d, dest->m_width, dest->m_height)) return kDdErrInvalidParams;

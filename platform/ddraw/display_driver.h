@@ -24,6 +24,7 @@ struct DriverControls {
     bool overlayCapability = true;  // reports overlay support
     uint32_t failCreate = 0;        // kFail... bits
     bool failGetDc = false;
+    bool failUpdateOverlay = false;  // showing an overlay fails
     bool hrefVref = true;       // the port offers the external HREF/VREF connections
     uint32_t alignment = 0;     // pixels; 0: none
     int screenWidth = 800;
