@@ -1,5 +1,8 @@
 #include "platform/ddraw/compositor.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/ddraw/ddraw_surface.h"
 #include "platform/ddraw/display_driver.h"
 #include "platform/ddraw/surface.h"
@@ -8,7 +11,27 @@
 namespace platform::ddraw {
 namespace {
 
-// The overlay's source rectangle onto its destination rectangle of the screen (nearest pixel).
+// One row of an overlay onto the frame, same size: key pixels leave what lies beneath.
+void RowXrgb(uint32_t* out, const uint8_t* in, int count, bool keyed, uint32_t low, uint32_t high) {
+    static_assert(std::endian::native == std::endian::little, "pixels are little-endian words in memory");
+    for (int i = 0; i < count; ++i, in += 4) {
+        uint32_t p;
+        std::memcpy(&p, in, 4);
+        p &= 0xFFFFFF;
+        if (keyed && p >= low && p <= high) continue;
+        out[i] = p;
+    }
+}
+void Row565(uint32_t* out, const uint8_t* in, int count, bool keyed, uint32_t low, uint32_t high) {
+    for (int i = 0; i < count; ++i, in += 2) {
+        const uint32_t p = Widen565(static_cast<uint16_t>(in[0] | in[1] << 8));
+        if (keyed && p >= low && p <= high) continue;
+        out[i] = p;
+    }
+}
+
+// The overlay's source rectangle onto its destination rectangle of the screen (nearest pixel when
+// the sizes differ).
 void LayOver(ComposedFrame& frame, DDrawSurface& overlay) {
     const PixelView view = overlay.View();
     if (!view.Valid()) return;
@@ -16,14 +39,26 @@ void LayOver(ComposedFrame& frame, DDrawSurface& overlay) {
     const Rect d = overlay.OverlayDest();
     if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return;
     const bool keyed = overlay.HasSourceKey();
-    const ColorKey key = overlay.SourceKey();
+    const uint32_t low = overlay.SourceKey().low & 0xFFFFFF;
+    const uint32_t high = overlay.SourceKey().high & 0xFFFFFF;
+    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, frame.width);
+    if (x0 >= x1) return;
+    const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
+    const int bpp = BytesPerPixel(view.format);
     for (int y = std::max(d.top, 0); y < std::min(d.bottom, frame.height); ++y) {
         const int sy = s.top + static_cast<int>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
         uint32_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
-        for (int x = std::max(d.left, 0); x < std::min(d.right, frame.width); ++x) {
+        if (sameSize) {
+            const uint8_t* in = view.bits + static_cast<size_t>(sy) * view.pitch +
+                                static_cast<size_t>(s.left + x0 - d.left) * bpp;
+            if (view.format == PixelFormat::Rgb565) Row565(out + x0, in, x1 - x0, keyed, low, high);
+            else RowXrgb(out + x0, in, x1 - x0, keyed, low, high);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
             const int sx = s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
             const uint32_t p = view.Get(sx, sy);
-            if (keyed && p >= (key.low & 0xFFFFFF) && p <= (key.high & 0xFFFFFF)) continue;
+            if (keyed && p >= low && p <= high) continue;
             out[x] = p;
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/ddraw/video_port.h"
 
+#include <cstring>
+
 #include "platform/ddraw/ddraw_surface.h"
 #include "platform/ddraw/display_driver.h"
 
@@ -92,8 +94,17 @@ void VideoPort::RenderFrame() {
     const uint8_t input = DisplayDriver::Instance().VideoInput();
     const int w = std::min<int>(view.width, static_cast<int>(m_info.prescaleWidth ? m_info.prescaleWidth : view.width));
     const int h = std::min<int>(view.height, static_cast<int>(m_info.prescaleHeight ? m_info.prescaleHeight : view.height));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) view.Set(x, y, VideoPattern(input, x, y, w, h));
+    // The pattern's rows change only where its lower band starts (see VideoPattern): draw those rows
+    // and copy the others from the row above.
+    const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(view.format);
+    for (int y = 0; y < h; ++y) {
+        if (y == 0 || y == h * 3 / 4) {
+            for (int x = 0; x < w; ++x) view.Set(x, y, VideoPattern(input, x, y, w, h));
+        } else {
+            std::memcpy(view.bits + static_cast<size_t>(y) * view.pitch,
+                        view.bits + static_cast<size_t>(y - 1) * view.pitch, rowBytes);
+        }
+    }
 }
 
 HResult VideoPortContainer::EnumVideoPorts(const std::function<bool(const VideoPortCaps&)>& f) {
