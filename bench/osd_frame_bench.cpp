@@ -18,7 +18,8 @@ void BM_OsdFrame(benchmark::State& state) {
     platform::ddraw::DisplayDriver::Instance().ResetControls();
     platform::ddraw::DisplayDriver::Instance().SetVideoInput(1);
     CDDrawControl* osd = CDDrawControl::GetInstance();
-    if (!osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1) || !osd->ShowVideoOverlay(1) || !osd->ClearSurface(0)) {
+    if (!osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1) || !osd->ShowVideoOverlay(1) ||
+        !osd->ClearSurface(0)) {
         state.SkipWithError("no overlay");
         delete osd;
         return;
@@ -35,7 +36,8 @@ void BM_OsdFrame(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["driver_wait_ms_per_frame"] = frames > 0 ? (clock->TickCount() - t0) / frames : 0;
-    state.counters["surface_bytes"] = static_cast<double>(platform::ddraw::DisplayDriver::Instance().SurfaceBytes());
+    state.counters["surface_bytes"] =
+        static_cast<double>(platform::ddraw::DisplayDriver::Instance().SurfaceBytes());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_kib"] = static_cast<double>(usage.ru_maxrss);

@@ -7,10 +7,9 @@
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
-
-#include "osd/manager/draw_control.h"
 #include "app/ui/ui_status.h"
 #include "app/base/view_base.h"
+#include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"

@@ -87,8 +87,9 @@ CDDrawControl::~CDDrawControl() {
 
 bool CDDrawControl::xInitDirectDraw() {
     m_ddCaps = dd::DriverCaps{};
-    bool ok = dd::Succeeded(dd::DirectDrawCreate(nullptr, &m_pDD)) && dd::Succeeded(m_pDD->GetCaps(&m_ddCaps)) &&
-              (m_ddCaps.Caps() & dd::kDriverCapsOverlay) && dd::Succeeded(m_pDD->SetCooperativeLevel(nullptr, 0));
+    bool ok = dd::Succeeded(dd::DirectDrawCreate(nullptr, &m_pDD)) &&
+              dd::Succeeded(m_pDD->GetCaps(&m_ddCaps)) && (m_ddCaps.Caps() & dd::kDriverCapsOverlay) &&
+              dd::Succeeded(m_pDD->SetCooperativeLevel(nullptr, 0));
     if (ok) {
         dd::SurfaceDesc desc;
         desc.flags = dd::kDescCaps;
@@ -107,7 +108,8 @@ void CDDrawControl::xReleaseDirectDraw() {
 bool CDDrawControl::xCreateOsdOverlay() {
     if (!m_pDD || !m_pPrimary) return false;
     xReleaseOsdOverlay();
-    dd::SurfaceDesc desc{dd::kDescOverlay, dd::kCapsOsdOverlay, kOsdWidth, kOsdHeight, 1, dd::PixelFormat::Xrgb8888};
+    dd::SurfaceDesc desc{dd::kDescOverlay,         dd::kCapsOsdOverlay, kOsdWidth, kOsdHeight, 1,
+                         dd::PixelFormat::Xrgb8888};
     if (!dd::Succeeded(m_pDD->CreateSurface(desc, &m_pOsdOverlay))) {
         m_pOsdOverlay.reset();
         return false;
@@ -129,7 +131,8 @@ bool CDDrawControl::xCreateOsdOverlay() {
 
 void CDDrawControl::xReleaseOsdOverlay() {
     if (!m_pOsdOverlay) return;
-    if (m_pPrimary) m_pOsdOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr);
+    if (m_pPrimary)
+        m_pOsdOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr);
     m_byOsdShown = 0;
     if (m_pDCSurface == m_pBackBuffer.get()) xReleaseDC();
     m_pBackBuffer.reset();
@@ -139,7 +142,7 @@ void CDDrawControl::xReleaseOsdOverlay() {
 bool CDDrawControl::xCreateVideoOverlay() {
     if (!m_pDD || !m_pPrimary) return false;
     xReleaseVideoOverlay();
-    dd::SurfaceDesc desc{dd::kDescOverlay, dd::kCapsVideoOverlay, m_nVideoWidth, m_nVideoHeight, 2,
+    dd::SurfaceDesc desc{dd::kDescOverlay,       dd::kCapsVideoOverlay, m_nVideoWidth, m_nVideoHeight, 2,
                          dd::PixelFormat::Rgb565};
     if (!dd::Succeeded(m_pDD->CreateSurface(desc, &m_pVideoOverlay))) {
         m_pVideoOverlay.reset();
@@ -150,7 +153,8 @@ bool CDDrawControl::xCreateVideoOverlay() {
 
 void CDDrawControl::xReleaseVideoOverlay() {
     if (!m_pVideoOverlay) return;
-    if (m_pPrimary) m_pVideoOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr);
+    if (m_pPrimary)
+        m_pVideoOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr);
     m_byVideoOverlayShown = 0;
     m_pVideoOverlay.reset();
 }
@@ -168,7 +172,8 @@ bool CDDrawControl::xCreateDrawingSurface() {
 bool CDDrawControl::xCreateFontsAndBrush() {
     for (unsigned i = 0; i < kOsdFontCount; ++i) {
         const FontRow& f = kFonts[i];
-        m_hFonts[i] = gdi::Font::Create({f.height, f.width, f.weight, gdi::kOemCharset, gdi::kClearTypeQuality, f.face});
+        m_hFonts[i] = gdi::Font::Create(
+            {f.height, f.width, f.weight, gdi::kOemCharset, gdi::kClearTypeQuality, f.face});
         if (!m_hFonts[i]) return false;
     }
     m_hKeyBrush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 255));

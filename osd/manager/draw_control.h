@@ -10,8 +10,8 @@
 // Lock order: only the page lock is held while another of the five is taken (blit, text, present,
 // one after another); none is held while CProtocol's lock is taken except through SetMpuStatusFlag.
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -64,9 +64,10 @@ public:
     // The skin path of string-table id into buffer (capacity characters with the terminator).
     BOOL xGetResourcePath(uint32_t id, char16_t* buffer, uint32_t capacity);
     BOOL DrawBitmapById(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height, BOOL toBack);
-    BOOL xBlitBitmap(platform::gdi::Bitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, BOOL toBack);
-    void DrawTextById(uint32_t textId, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t font,
-                      uint32_t colour, BOOL useString, const char16_t* string, uint32_t align);
+    BOOL xBlitBitmap(platform::gdi::Bitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
+                     BOOL toBack);
+    void DrawTextById(uint32_t textId, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      uint32_t font, uint32_t colour, BOOL useString, const char16_t* string, uint32_t align);
     void DrawTextItem(const OsdLabelButton* table, uint32_t index, uint32_t font, uint32_t colour);
     BOOL SetOsdLanguage(uint16_t code, BOOL force);
     BOOL LoadLanguageModule(uint16_t code);
@@ -85,7 +86,9 @@ public:
     platform::ddraw::DDrawSurface* BackBuffer() const { return m_pBackBuffer.get(); }
     platform::ddraw::DDrawSurface* OsdOverlay() const { return m_pOsdOverlay.get(); }
     platform::ddraw::DDrawSurface* VideoOverlay() const { return m_pVideoOverlay.get(); }
-    platform::gdi::Font* OsdFont(unsigned slot) const { return slot < kOsdFontCount ? m_hFonts[slot].get() : nullptr; }
+    platform::gdi::Font* OsdFont(unsigned slot) const {
+        return slot < kOsdFontCount ? m_hFonts[slot].get() : nullptr;
+    }
     int32_t VideoWidth() const { return m_nVideoWidth; }
     int32_t VideoHeight() const { return m_nVideoHeight; }
     uint16_t OsdLanguage() const { return m_wOsdLanguage; }

@@ -1,8 +1,8 @@
 // CDDrawControl: choosing and loading the language module of the OSD language.
+#include "app/ui/ui.h"
 #include "osd/manager/draw_control.h"
 #include "osd/manager/language_module.h"
 #include "osd/manager/osd_page_hooks.h"
-#include "app/ui/ui.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 

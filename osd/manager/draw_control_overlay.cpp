@@ -1,6 +1,5 @@
 // CDDrawControl: showing and hiding the OSD overlay, clearing, presenting, device contexts.
 #include "osd/manager/draw_control.h"
-
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -31,15 +30,15 @@ BOOL CDDrawControl::ShowOverlay(BOOL show) {
         fx.alphaConstant = 0;
         fx.destKey = 0;
         fx.srcKey = {kColorKey, kColorKey};
-        const bool ok = dd::Succeeded(m_pOsdOverlay->UpdateOverlay(&kOsdRect, m_pPrimary.get(), &kOsdRect,
-                                                                    dd::kOverlayShow | dd::kOverlayKeySrcOverride, &fx));
+        const bool ok = dd::Succeeded(m_pOsdOverlay->UpdateOverlay(
+            &kOsdRect, m_pPrimary.get(), &kOsdRect, dd::kOverlayShow | dd::kOverlayKeySrcOverride, &fx));
         // Shown only when the display took it: a failed show leaves the flag as it was.
         if (ok) m_byOsdShown = 1;
         return ok ? 1 : 0;
     }
     if (!m_byOsdShown) return 0;
-    const bool ok =
-        dd::Succeeded(m_pOsdOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr));
+    const bool ok = dd::Succeeded(
+        m_pOsdOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr));
     m_byOsdShown = 0;
     m_byTouchActive = 0;
     xResetHold();
@@ -97,10 +96,12 @@ BOOL CDDrawControl::Present(BOOL flipOnly) {
     if (flipOnly != 1) {
         platform::os::Sleep(kDriverWaitMs);
         const bool copied = xRetryLost("Blt", true, [&] {
-            return m_pBackBuffer->Blt(nullptr, m_pDrawSurface.get(), nullptr, dd::kBltRop | dd::kBltWaitNotBusy, &fx);
+            return m_pBackBuffer->Blt(nullptr, m_pDrawSurface.get(), nullptr,
+                                      dd::kBltRop | dd::kBltWaitNotBusy, &fx);
         });
         if (!copied) return 0;
     }
-    const bool flipped = xRetryLost("Flip", false, [&] { return m_pOsdOverlay->Flip(nullptr, dd::kFlipWait); });
+    const bool flipped =
+        xRetryLost("Flip", false, [&] { return m_pOsdOverlay->Flip(nullptr, dd::kFlipWait); });
     return flipped ? 1 : 0;
 }

@@ -17,7 +17,7 @@ constexpr uint32_t kDrawWaitMs = 1;
 
 // Text colours of DrawTextById by number.
 constexpr gdi::ColorRef kTextColours[] = {
-    gdi::RGB(255, 255, 255), gdi::RGB(0, 0, 0),    gdi::RGB(26, 178, 255), gdi::RGB(22, 135, 217),
+    gdi::RGB(255, 255, 255), gdi::RGB(0, 0, 0),   gdi::RGB(26, 178, 255), gdi::RGB(22, 135, 217),
     gdi::RGB(102, 102, 102), gdi::RGB(8, 54, 77), gdi::RGB(51, 51, 51),
 };
 // DrawTextItem's own colours: white, black, its blue, grey.
@@ -25,8 +25,10 @@ struct ItemColour {
     uint32_t number;
     gdi::ColorRef colour;
 };
-constexpr ItemColour kItemColours[] = {
-    {0, gdi::RGB(255, 255, 255)}, {1, gdi::RGB(0, 0, 0)}, {2, gdi::RGB(27, 181, 255)}, {4, gdi::RGB(102, 102, 102)}};
+constexpr ItemColour kItemColours[] = {{0, gdi::RGB(255, 255, 255)},
+                                       {1, gdi::RGB(0, 0, 0)},
+                                       {2, gdi::RGB(27, 181, 255)},
+                                       {4, gdi::RGB(102, 102, 102)}};
 // Alignment codes of DrawTextById.
 constexpr uint32_t kAlignFormats[] = {gdi::DT_CENTER, gdi::DT_LEFT, gdi::DT_RIGHT, gdi::DT_VCENTER};
 
@@ -51,7 +53,8 @@ BOOL CDDrawControl::xGetResourcePath(uint32_t id, char16_t* buffer, uint32_t cap
     return 1;
 }
 
-BOOL CDDrawControl::DrawBitmapById(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height, BOOL toBack) {
+BOOL CDDrawControl::DrawBitmapById(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                   BOOL toBack) {
     std::unique_ptr<gdi::Bitmap> loaded;
     gdi::Bitmap* bitmap = nullptr;
     if (id == kStripBackgroundId && m_hStripBackground) {
@@ -117,7 +120,8 @@ void CDDrawControl::DrawTextById(uint32_t textId, int32_t left, int32_t top, int
     platform::os::LockGuard guard(m_csText);
     std::u16string text;
     if (useString == 1 && string) {
-        text = std::u16string(string, std::min<size_t>(std::char_traits<char16_t>::length(string), kOsdTextMax));
+        text =
+            std::u16string(string, std::min<size_t>(std::char_traits<char16_t>::length(string), kOsdTextMax));
     } else {
         text = LoadOsdText(textId);
     }
@@ -135,7 +139,8 @@ void CDDrawControl::DrawTextById(uint32_t textId, int32_t left, int32_t top, int
     xReleaseDC();
 }
 
-void CDDrawControl::DrawTextItem(const OsdLabelButton* table, uint32_t index, uint32_t font, uint32_t colour) {
+void CDDrawControl::DrawTextItem(const OsdLabelButton* table, uint32_t index, uint32_t font,
+                                 uint32_t colour) {
     if (!table) return;
     const OsdLabelButton& row = table[index];
     if (row.labelTextId == 0) return;

@@ -53,7 +53,8 @@ BOOL CDDrawControl::xStartVideoPort() {
     // 3. The first connection with separate horizontal and vertical references.
     dd::VideoPortConnect connects[kMaxConnects];
     uint32_t count = kMaxConnects;
-    if (!dd::Succeeded(m_pPortContainer->GetVideoPortConnectInfo(caps.portId, &count, connects))) return fail();
+    if (!dd::Succeeded(m_pPortContainer->GetVideoPortConnectInfo(caps.portId, &count, connects)))
+        return fail();
     const dd::VideoPortConnect* chosen = nullptr;
     for (uint32_t i = 0; i < std::min(count, kMaxConnects) && !chosen; ++i)
         if (IsHrefVref(connects[i].type)) chosen = &connects[i];
@@ -67,7 +68,8 @@ BOOL CDDrawControl::xStartVideoPort() {
     desc.pixelsPerSecond = kPixelsPerSecond;
     desc.portId = caps.portId;
     desc.connect = *chosen;
-    if (!dd::Succeeded(m_pPortContainer->CreateVideoPort(dd::kVideoPortCreateVideoOnly, desc, &m_pVideoPort)) ||
+    if (!dd::Succeeded(
+            m_pPortContainer->CreateVideoPort(dd::kVideoPortCreateVideoOnly, desc, &m_pVideoPort)) ||
         !m_pVideoPort)
         return fail();
     // 5. An RGB565 input whose output is RGB565 too.
@@ -82,7 +84,8 @@ BOOL CDDrawControl::xStartVideoPort() {
     count = kMaxOutputFormats;
     if (!dd::Succeeded(m_pVideoPort->GetOutputFormats(*input, &count, outputs, 0))) return fail();
     bool outputOk = false;
-    for (uint32_t i = 0; i < std::min(count, kMaxOutputFormats); ++i) outputOk = outputOk || outputs[i] == *input;
+    for (uint32_t i = 0; i < std::min(count, kMaxOutputFormats); ++i)
+        outputOk = outputOk || outputs[i] == *input;
     if (!outputOk) return fail();
     // 6. The driver's alignment: round the width up to it, bounded by the overlay and never below one step.
     const uint32_t align = m_ddCaps.Alignment();
@@ -96,7 +99,8 @@ BOOL CDDrawControl::xStartVideoPort() {
         m_nVideoWidth = std::min(m_nVideoWidth, m_pVideoOverlay->Width());
     }
     // 7-8. The target surface and the colour controls.
-    if (!dd::Succeeded(m_pVideoPort->SetTargetSurface(m_pVideoOverlay, dd::kVideoPortTargetVideo))) return fail();
+    if (!dd::Succeeded(m_pVideoPort->SetTargetSurface(m_pVideoOverlay, dd::kVideoPortTargetVideo)))
+        return fail();
     dd::ColorControls colours;
     if (!dd::Succeeded(m_pVideoPort->GetColorControls(&colours))) return fail();
     colours.brightness = kBrightness;
@@ -125,14 +129,14 @@ BOOL CDDrawControl::ShowVideoOverlay(BOOL show) {
         // Without a port the overlay is shown all the same, without a picture.
         xStartVideoPort();
         const dd::Rect rect{0, 0, m_nVideoWidth, m_nVideoHeight};
-        const bool ok =
-            dd::Succeeded(m_pVideoOverlay->UpdateOverlay(&rect, m_pPrimary.get(), &rect, dd::kOverlayShow, nullptr));
+        const bool ok = dd::Succeeded(
+            m_pVideoOverlay->UpdateOverlay(&rect, m_pPrimary.get(), &rect, dd::kOverlayShow, nullptr));
         m_byVideoOverlayShown = 1;
         return ok ? 1 : 0;
     }
     xStopVideoPort();
-    const bool ok =
-        dd::Succeeded(m_pVideoOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr));
+    const bool ok = dd::Succeeded(
+        m_pVideoOverlay->UpdateOverlay(nullptr, m_pPrimary.get(), nullptr, dd::kOverlayHide, nullptr));
     m_byVideoOverlayShown = 0;
     return ok ? 1 : 0;
 }

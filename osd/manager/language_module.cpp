@@ -14,11 +14,20 @@ bool DecodeUtf8(std::string_view in, std::u16string& out) {
         const auto b0 = static_cast<uint8_t>(in[i]);
         char32_t cp = 0;
         size_t n = 0;
-        if (b0 < 0x80) { cp = b0; n = 1; }
-        else if ((b0 & 0xE0) == 0xC0) { cp = b0 & 0x1F; n = 2; }
-        else if ((b0 & 0xF0) == 0xE0) { cp = b0 & 0x0F; n = 3; }
-        else if ((b0 & 0xF8) == 0xF0) { cp = b0 & 0x07; n = 4; }
-        else return false;
+        if (b0 < 0x80) {
+            cp = b0;
+            n = 1;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            cp = b0 & 0x1F;
+            n = 2;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            cp = b0 & 0x0F;
+            n = 3;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            cp = b0 & 0x07;
+            n = 4;
+        } else
+            return false;
         if (i + n > in.size()) return false;
         for (size_t k = 1; k < n; ++k) {
             const auto b = static_cast<uint8_t>(in[i + k]);

@@ -51,12 +51,15 @@ void LayOver(ComposedFrame& frame, DDrawSurface& overlay) {
         if (sameSize) {
             const uint8_t* in = view.bits + static_cast<size_t>(sy) * view.pitch +
                                 static_cast<size_t>(s.left + x0 - d.left) * bpp;
-            if (view.format == PixelFormat::Rgb565) Row565(out + x0, in, x1 - x0, keyed, low, high);
-            else RowXrgb(out + x0, in, x1 - x0, keyed, low, high);
+            if (view.format == PixelFormat::Rgb565)
+                Row565(out + x0, in, x1 - x0, keyed, low, high);
+            else
+                RowXrgb(out + x0, in, x1 - x0, keyed, low, high);
             continue;
         }
         for (int x = x0; x < x1; ++x) {
-            const int sx = s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
+            const int sx =
+                s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
             const uint32_t p = view.Get(sx, sy);
             if (keyed && p >= low && p <= high) continue;
             out[x] = p;
@@ -74,13 +77,16 @@ void ComposeScreen(ComposedFrame& frame) {
     screen.ReadRows([&](int y, const uint32_t* row) {
         std::copy(row, row + frame.width, &frame.pixels[static_cast<size_t>(y) * frame.width]);
     });
-    DisplayDriver::Instance().Visit([&](const std::vector<DDrawSurface*>& surfaces, const std::vector<VideoPort*>& ports) {
-        for (VideoPort* port : ports) port->RenderFrame();
-        for (DDrawSurface* s : surfaces)
-            if (s->IsOverlay() && (s->Caps() & kSurfaceCapsVideoPort) && s->OverlayShown()) LayOver(frame, *s);
-        for (DDrawSurface* s : surfaces)
-            if (s->IsOverlay() && !(s->Caps() & kSurfaceCapsVideoPort) && s->OverlayShown()) LayOver(frame, *s);
-    });
+    DisplayDriver::Instance().Visit(
+        [&](const std::vector<DDrawSurface*>& surfaces, const std::vector<VideoPort*>& ports) {
+            for (VideoPort* port : ports) port->RenderFrame();
+            for (DDrawSurface* s : surfaces)
+                if (s->IsOverlay() && (s->Caps() & kSurfaceCapsVideoPort) && s->OverlayShown())
+                    LayOver(frame, *s);
+            for (DDrawSurface* s : surfaces)
+                if (s->IsOverlay() && !(s->Caps() & kSurfaceCapsVideoPort) && s->OverlayShown())
+                    LayOver(frame, *s);
+        });
 }
 
 }  // namespace platform::ddraw

@@ -54,7 +54,8 @@ void DDrawSurface::Attach(std::shared_ptr<DDrawSurface> back) {
     m_attached.push_back(std::move(back));
 }
 
-void DDrawSurface::EnumAttachedSurfaces(const std::function<bool(const std::shared_ptr<DDrawSurface>&)>& f) const {
+void DDrawSurface::EnumAttachedSurfaces(
+    const std::function<bool(const std::shared_ptr<DDrawSurface>&)>& f) const {
     for (const auto& s : m_attached)
         if (!f(s)) break;
 }
@@ -130,7 +131,8 @@ HResult DDrawSurface::UpdateOverlay(const Rect* src, DDrawSurface* dest, const R
     if (DisplayDriver::Instance().Controls().failUpdateOverlay) return kDdErrGeneric;
     const Rect s = src ? *src : Whole(m_width, m_height);
     const Rect d = dst ? *dst : Whole(dest->m_width, dest->m_height);
-    if (!Inside(s, m_width, m_height) || !Inside(d, dest->m_width, dest->m_height)) return kDdErrInvalidParams;
+    if (!Inside(s, m_width, m_height) || !Inside(d, dest->m_width, dest->m_height))
+        return kDdErrInvalidParams;
     m_srcRect = s;
     m_dstRect = d;
     m_hasKey = (flags & kOverlayKeySrcOverride) && fx;

@@ -40,7 +40,8 @@ public:
     HResult Blt(const Rect* dst, DDrawSurface* src, const Rect* srcRect, uint32_t flags, const BltFx* fx);
     // Front and back buffers swap (with two back buffers they rotate); only on the front of a chain.
     HResult Flip(DDrawSurface* target, uint32_t flags);
-    HResult UpdateOverlay(const Rect* src, DDrawSurface* dest, const Rect* dst, uint32_t flags, const OverlayFx* fx);
+    HResult UpdateOverlay(const Rect* src, DDrawSurface* dest, const Rect* dst, uint32_t flags,
+                          const OverlayFx* fx);
     HResult GetDC(gdi::DeviceContext** dc);
     HResult ReleaseDC(gdi::DeviceContext* dc);
     HResult IsLost() const;

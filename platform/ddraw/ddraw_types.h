@@ -48,7 +48,8 @@ inline constexpr uint32_t kDescHeight = 0x2;
 inline constexpr uint32_t kDescWidth = 0x4;
 inline constexpr uint32_t kDescBackBufferCount = 0x20;
 inline constexpr uint32_t kDescPixelFormat = 0x1000;
-inline constexpr uint32_t kDescOverlay = kDescCaps | kDescHeight | kDescWidth | kDescBackBufferCount | kDescPixelFormat;
+inline constexpr uint32_t kDescOverlay =
+    kDescCaps | kDescHeight | kDescWidth | kDescBackBufferCount | kDescPixelFormat;
 inline constexpr uint32_t kDescOffscreen = kDescCaps | kDescHeight | kDescWidth | kDescPixelFormat;
 static_assert(kDescOverlay == 0x1027 && kDescOffscreen == 0x1007);
 

@@ -25,8 +25,8 @@ struct DriverControls {
     uint32_t failCreate = 0;        // kFail... bits
     bool failGetDc = false;
     bool failUpdateOverlay = false;  // showing an overlay fails
-    bool hrefVref = true;       // the port offers the external HREF/VREF connections
-    uint32_t alignment = 0;     // pixels; 0: none
+    bool hrefVref = true;            // the port offers the external HREF/VREF connections
+    uint32_t alignment = 0;          // pixels; 0: none
     int screenWidth = 800;
     int screenHeight = 480;
 };
@@ -60,7 +60,8 @@ public:
     void Remove(VideoPort* port);
 
     // Calls f with the live surfaces and ports under the driver's lock.
-    void Visit(const std::function<void(const std::vector<DDrawSurface*>&, const std::vector<VideoPort*>&)>& f) const;
+    void Visit(const std::function<void(const std::vector<DDrawSurface*>&, const std::vector<VideoPort*>&)>&
+                   f) const;
     std::recursive_mutex& Mutex() const { return m_mutex; }
 
 private:

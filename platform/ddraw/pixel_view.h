@@ -23,7 +23,8 @@ constexpr uint32_t Widen565(uint16_t p) {
     return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
 }
 constexpr uint16_t Narrow565(uint32_t rgb) {
-    return static_cast<uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+    return static_cast<uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 |
+                                 ((rgb >> 3) & 0x1F));
 }
 static_assert(Widen565(0xF81F) == 0xFF00FF);
 static_assert(Narrow565(0xFF00FF) == 0xF81F);
@@ -44,7 +45,8 @@ struct PixelView {
             return Widen565(static_cast<uint16_t>(p[0] | p[1] << 8));
         }
         p += static_cast<size_t>(x) * 4;
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16;
     }
     void Set(int x, int y, uint32_t rgb) const {
         uint8_t* p = bits + static_cast<size_t>(y) * pitch;

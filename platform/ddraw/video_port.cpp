@@ -12,8 +12,10 @@ namespace {
 constexpr uint32_t kBars[] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
 constexpr int kBarCount = 8;
 
-constexpr VideoPortConnect kHrefVrefConnects[] = {
-    {16, DDVPTYPE_E_HREFH_VREFH}, {16, DDVPTYPE_E_HREFH_VREFL}, {16, DDVPTYPE_E_HREFL_VREFH}, {16, DDVPTYPE_E_HREFL_VREFL}};
+constexpr VideoPortConnect kHrefVrefConnects[] = {{16, DDVPTYPE_E_HREFH_VREFH},
+                                                  {16, DDVPTYPE_E_HREFH_VREFL},
+                                                  {16, DDVPTYPE_E_HREFL_VREFH},
+                                                  {16, DDVPTYPE_E_HREFL_VREFL}};
 constexpr VideoPortConnect kEmbeddedConnects[] = {{8, DDVPTYPE_CCIR656}};
 constexpr uint32_t kPortId = 0;
 
@@ -92,8 +94,10 @@ void VideoPort::RenderFrame() {
     const PixelView view = target->View();
     if (!view.Valid()) return;
     const uint8_t input = DisplayDriver::Instance().VideoInput();
-    const int w = std::min<int>(view.width, static_cast<int>(m_info.prescaleWidth ? m_info.prescaleWidth : view.width));
-    const int h = std::min<int>(view.height, static_cast<int>(m_info.prescaleHeight ? m_info.prescaleHeight : view.height));
+    const int w =
+        std::min<int>(view.width, static_cast<int>(m_info.prescaleWidth ? m_info.prescaleWidth : view.width));
+    const int h = std::min<int>(
+        view.height, static_cast<int>(m_info.prescaleHeight ? m_info.prescaleHeight : view.height));
     // The pattern's rows change only where its lower band starts (see VideoPattern): draw those rows
     // and copy the others from the row above.
     const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(view.format);
@@ -116,7 +120,8 @@ HResult VideoPortContainer::EnumVideoPorts(const std::function<bool(const VideoP
     return kDdOk;
 }
 
-HResult VideoPortContainer::GetVideoPortConnectInfo(uint32_t portId, uint32_t* count, VideoPortConnect* connects) {
+HResult VideoPortContainer::GetVideoPortConnectInfo(uint32_t portId, uint32_t* count,
+                                                    VideoPortConnect* connects) {
     if (portId != kPortId || !count) return kDdErrInvalidParams;
     const bool hv = DisplayDriver::Instance().Controls().hrefVref;
     const VideoPortConnect* list = hv ? kHrefVrefConnects : kEmbeddedConnects;
@@ -131,14 +136,15 @@ HResult VideoPortContainer::GetVideoPortConnectInfo(uint32_t portId, uint32_t* c
     return kDdOk;
 }
 
-HResult VideoPortContainer::CreateVideoPort(uint32_t flags, const VideoPortDesc& desc, std::shared_ptr<VideoPort>* port) {
+HResult VideoPortContainer::CreateVideoPort(uint32_t flags, const VideoPortDesc& desc,
+                                            std::shared_ptr<VideoPort>* port) {
     if (!port) return kDdErrInvalidParams;
     port->reset();
     if (DisplayDriver::Instance().Controls().failCreate & kFailVideoPort) return kDdErrNoVideoPort;
     if (!(flags & kVideoPortCreateVideoOnly) || desc.portId != kPortId) return kDdErrInvalidParams;
     const Guid& t = desc.connect.type;
-    const bool known = t == DDVPTYPE_E_HREFH_VREFH || t == DDVPTYPE_E_HREFH_VREFL || t == DDVPTYPE_E_HREFL_VREFH ||
-                       t == DDVPTYPE_E_HREFL_VREFL || t == DDVPTYPE_CCIR656;
+    const bool known = t == DDVPTYPE_E_HREFH_VREFH || t == DDVPTYPE_E_HREFH_VREFL ||
+                       t == DDVPTYPE_E_HREFL_VREFH || t == DDVPTYPE_E_HREFL_VREFL || t == DDVPTYPE_CCIR656;
     if (!known) return kDdErrInvalidParams;
     *port = std::make_shared<VideoPort>(desc);
     return kDdOk;

@@ -23,12 +23,17 @@ struct Guid {
 };
 
 // The external connections with separate horizontal and vertical reference signals.
-inline constexpr Guid DDVPTYPE_E_HREFH_VREFH{0x54F39980, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
-inline constexpr Guid DDVPTYPE_E_HREFH_VREFL{0x92783220, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
-inline constexpr Guid DDVPTYPE_E_HREFL_VREFH{0xA07A02E0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
-inline constexpr Guid DDVPTYPE_E_HREFL_VREFL{0xE09C77E0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
+inline constexpr Guid DDVPTYPE_E_HREFH_VREFH{
+    0x54F39980, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
+inline constexpr Guid DDVPTYPE_E_HREFH_VREFL{
+    0x92783220, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
+inline constexpr Guid DDVPTYPE_E_HREFL_VREFH{
+    0xA07A02E0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
+inline constexpr Guid DDVPTYPE_E_HREFL_VREFL{
+    0xE09C77E0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
 // A connection without them (embedded sync), which a driver without HREF/VREF offers instead.
-inline constexpr Guid DDVPTYPE_CCIR656{0xFCA326A0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
+inline constexpr Guid DDVPTYPE_CCIR656{
+    0xFCA326A0, 0xDA60, 0x11CF, {0x9B, 0x06, 0x00, 0xA0, 0xC9, 0x03, 0xA3, 0xB8}};
 
 inline constexpr uint32_t kVideoPortCreateVideoOnly = 2;
 inline constexpr uint32_t kVideoPortTargetVideo = 1;
@@ -62,7 +67,9 @@ struct VideoPixelFormat {
     uint32_t greenMask = 0x07E0;
     uint32_t blueMask = 0x001F;
     bool operator==(const VideoPixelFormat&) const = default;
-    bool IsRgb565() const { return rgb && bits == 16 && redMask == 0xF800 && greenMask == 0x07E0 && blueMask == 0x1F; }
+    bool IsRgb565() const {
+        return rgb && bits == 16 && redMask == 0xF800 && greenMask == 0x07E0 && blueMask == 0x1F;
+    }
 };
 struct ColorControls {
     uint32_t size = 36;
@@ -99,7 +106,8 @@ public:
 
     // *count in: room; out: formats written.
     HResult GetInputFormats(uint32_t* count, VideoPixelFormat* formats, uint32_t flags);
-    HResult GetOutputFormats(const VideoPixelFormat& input, uint32_t* count, VideoPixelFormat* formats, uint32_t flags);
+    HResult GetOutputFormats(const VideoPixelFormat& input, uint32_t* count, VideoPixelFormat* formats,
+                             uint32_t flags);
     HResult SetTargetSurface(const std::shared_ptr<DDrawSurface>& surface, uint32_t flags);
     HResult GetColorControls(ColorControls* controls);
     HResult SetColorControls(const ColorControls& controls);

@@ -17,11 +17,14 @@ struct BitmapInfo {
 
 class Bitmap {
 public:
-    Bitmap(int width, int height) : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, 0) {}
+    Bitmap(int width, int height)
+        : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, 0) {}
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
-    void SetPixel(int x, int y, uint32_t rgb) { m_pixels[static_cast<size_t>(y) * m_width + x] = rgb & 0xFFFFFF; }
+    void SetPixel(int x, int y, uint32_t rgb) {
+        m_pixels[static_cast<size_t>(y) * m_width + x] = rgb & 0xFFFFFF;
+    }
     BitmapInfo GetObject() const { return {m_width, m_height, 32}; }
     ddraw::PixelView View() {
         return ddraw::PixelView{reinterpret_cast<uint8_t*>(m_pixels.data()), m_width, m_height,

@@ -64,7 +64,8 @@ std::unique_ptr<Bitmap> ReadBmp(std::span<const uint8_t> b) {
     const uint16_t bpp = U16(b, 28);
     const uint32_t compression = U32(b, 30);
     uint32_t colorsUsed = U32(b, 46);
-    if (planes != 1 || width < 1 || width > kBmpMaxSide || rawHeight == 0 || rawHeight == INT32_MIN) return nullptr;
+    if (planes != 1 || width < 1 || width > kBmpMaxSide || rawHeight == 0 || rawHeight == INT32_MIN)
+        return nullptr;
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
     if (height > kBmpMaxSide) return nullptr;
@@ -99,7 +100,8 @@ std::unique_ptr<Bitmap> ReadBmp(std::span<const uint8_t> b) {
         const uint32_t maxColors = 1u << bpp;
         if (colorsUsed == 0) colorsUsed = maxColors;
         if (colorsUsed > maxColors) return nullptr;
-        if (tableAt + 4ull * colorsUsed > b.size() || tableAt + 4ull * colorsUsed > dataOffset) return nullptr;
+        if (tableAt + 4ull * colorsUsed > b.size() || tableAt + 4ull * colorsUsed > dataOffset)
+            return nullptr;
         for (uint32_t i = 0; i < colorsUsed; ++i)
             palette.push_back(static_cast<uint32_t>(b[tableAt + 4 * i + 2]) << 16 |
                               static_cast<uint32_t>(b[tableAt + 4 * i + 1]) << 8 | b[tableAt + 4 * i]);
@@ -117,7 +119,8 @@ std::unique_ptr<Bitmap> ReadBmp(std::span<const uint8_t> b) {
     }
 
     const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
-    if (dataOffset < tableAt || dataOffset > b.size() || stride * height > b.size() - dataOffset) return nullptr;
+    if (dataOffset < tableAt || dataOffset > b.size() || stride * height > b.size() - dataOffset)
+        return nullptr;
 
     auto bitmap = std::make_unique<Bitmap>(width, height);
     for (int32_t row = 0; row < height; ++row) {
@@ -133,9 +136,12 @@ std::unique_ptr<Bitmap> ReadBmp(std::span<const uint8_t> b) {
                 rgb = palette[index];
             } else {
                 uint32_t v = 0;
-                if (bpp == 16) v = p[2 * x] | p[2 * x + 1] << 8;
-                else if (bpp == 24) v = p[3 * x] | p[3 * x + 1] << 8 | static_cast<uint32_t>(p[3 * x + 2]) << 16;
-                else v = U32(b, at + 4 * static_cast<size_t>(x));
+                if (bpp == 16)
+                    v = p[2 * x] | p[2 * x + 1] << 8;
+                else if (bpp == 24)
+                    v = p[3 * x] | p[3 * x + 1] << 8 | static_cast<uint32_t>(p[3 * x + 2]) << 16;
+                else
+                    v = U32(b, at + 4 * static_cast<size_t>(x));
                 rgb = channels[0]->Value(v) << 16 | channels[1]->Value(v) << 8 | channels[2]->Value(v);
             }
             bitmap->SetPixel(x, y, rgb);

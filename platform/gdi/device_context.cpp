@@ -64,16 +64,33 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
                            uint32_t rop) {
     if (rop != SRCCOPY || !m_view.Valid() || !src.m_view.Valid() || width < 0 || height < 0) return false;
     // Clip the source to its bitmap, then the destination to its target, moving both ends together.
-    if (sx < 0) { x -= sx; width += sx; sx = 0; }
-    if (sy < 0) { y -= sy; height += sy; sy = 0; }
+    if (sx < 0) {
+        x -= sx;
+        width += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        height += sy;
+        sy = 0;
+    }
     width = std::min(width, src.m_view.width - sx);
     height = std::min(height, src.m_view.height - sy);
-    if (x < 0) { sx -= x; width += x; x = 0; }
-    if (y < 0) { sy -= y; height += y; y = 0; }
+    if (x < 0) {
+        sx -= x;
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        height += y;
+        y = 0;
+    }
     width = std::min(width, m_view.width - x);
     height = std::min(height, m_view.height - y);
     for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) m_view.Set(x + col, y + row, src.m_view.Get(sx + col, sy + row));
+        for (int col = 0; col < width; ++col)
+            m_view.Set(x + col, y + row, src.m_view.Get(sx + col, sy + row));
     return true;
 }
 
@@ -96,7 +113,9 @@ void DeviceContext::BlendGlyph(const Glyph& g, int penX, int baseline, const Gdi
                 continue;
             }
             const int ur = (under >> 16) & 0xFF, ug = (under >> 8) & 0xFF, ub = under & 0xFF;
-            const auto mix = [a](int c, int u) { return static_cast<uint32_t>((c * a + u * (255 - a) + 127) / 255); };
+            const auto mix = [a](int c, int u) {
+                return static_cast<uint32_t>((c * a + u * (255 - a) + 127) / 255);
+            };
             uint32_t out = mix(cr, ur) << 16 | mix(cg, ug) << 8 | mix(cb, ub);
             if (out == kKeyColor) out = color;  // never make a key pixel out of a blend
             m_view.Set(x, y, out);

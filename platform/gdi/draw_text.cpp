@@ -11,7 +11,8 @@ std::u32string Decode(std::u16string_view text) {
     std::u32string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
@@ -76,10 +77,13 @@ int DeviceContext::DrawText(std::u16string_view text, const GdiRect& rect, uint3
         size_t start = 0;
         while (true) {
             size_t end = all.find(U'\n', start);
-            std::u32string para = all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
+            std::u32string para =
+                all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
             if (!para.empty() && para.back() == U'\r') para.pop_back();
-            if (format & DT_WORDBREAK) WrapWords(font, para, boxWidth, lines);
-            else lines.push_back(std::move(para));
+            if (format & DT_WORDBREAK)
+                WrapWords(font, para, boxWidth, lines);
+            else
+                lines.push_back(std::move(para));
             if (end == std::u32string::npos) break;
             start = end + 1;
         }
@@ -92,8 +96,10 @@ int DeviceContext::DrawText(std::u16string_view text, const GdiRect& rect, uint3
     int top = rect.top;
     // GDI centres and bottom-aligns only single lines.
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) top = rect.bottom - lineHeight;
+        if (format & DT_VCENTER)
+            top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect.bottom - lineHeight;
     }
     GdiRect clip{0, 0, m_view.width, m_view.height};
     if (!(format & DT_NOCLIP)) {
@@ -106,8 +112,10 @@ int DeviceContext::DrawText(std::u16string_view text, const GdiRect& rect, uint3
     for (size_t i = 0; i < lines.size(); ++i) {
         const int w = Width(font, lines[i]);
         int x = rect.left;
-        if (format & DT_CENTER) x = rect.left + (boxWidth - w) / 2;
-        else if (format & DT_RIGHT) x = rect.right - w;
+        if (format & DT_CENTER)
+            x = rect.left + (boxWidth - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - w;
         const int baseline = top + static_cast<int>(i) * lineHeight + font.Ascent();
         for (const char32_t c : lines[i]) {
             const Glyph& g = font.GlyphOf(c);

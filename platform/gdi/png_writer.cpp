@@ -24,11 +24,11 @@ bool Encode(FILE* file, int width, int height, const std::vector<png_byte>& rgb)
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_init_io(w.png, file);
     png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(w.png, 3);
     png_write_info(w.png, w.info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(w.png, &rgb[static_cast<size_t>(y) * width * 3]);
+    for (int y = 0; y < height; ++y) png_write_row(w.png, &rgb[static_cast<size_t>(y) * width * 3]);
     png_write_end(w.png, nullptr);
     return true;
 }

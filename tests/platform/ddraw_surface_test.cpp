@@ -87,7 +87,8 @@ TEST_F(DDrawTest, ALostChainFailsUntilRestoredAsOftenAsItWasLost) {
     osd->Lose(3);
     int failures = 0;
     const dd::BltFx fx;
-    while (back->Blt(nullptr, draw.get(), nullptr, dd::kBltRop | dd::kBltWaitNotBusy, &fx) == dd::kDdErrSurfaceLost &&
+    while (back->Blt(nullptr, draw.get(), nullptr, dd::kBltRop | dd::kBltWaitNotBusy, &fx) ==
+               dd::kDdErrSurfaceLost &&
            failures < 100) {
         ++failures;
         ASSERT_EQ(osd->Restore(), dd::kDdOk);
@@ -162,7 +163,8 @@ TEST_F(DDrawTest, ComposedScreenShowsVideoThroughTheKeyAsPillowReadsIt) {
     // The OSD: key everywhere but a block at (100, 100)-(200, 150); one pixel holds 565 magenta widened.
     const dd::PixelView o = osd->View();
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 800; ++x) o.Set(x, y, (x >= 100 && x < 200 && y >= 100 && y < 150) ? 0x336699u : dd::Widen565(0xF81F));
+        for (int x = 0; x < 800; ++x)
+            o.Set(x, y, (x >= 100 && x < 200 && y >= 100 && y < 150) ? 0x336699u : dd::Widen565(0xF81F));
 
     std::shared_ptr<dd::VideoPortContainer> container;
     ASSERT_EQ(m_dd->QueryVideoPortContainer(&container), dd::kDdOk);
@@ -183,8 +185,9 @@ TEST_F(DDrawTest, ComposedScreenShowsVideoThroughTheKeyAsPillowReadsIt) {
     fx.srcKey = {0xFF00FF, 0xFF00FF};
     const dd::Rect all{0, 0, 800, 480};
     ASSERT_EQ(video->UpdateOverlay(&all, primary.get(), &all, dd::kOverlayShow, nullptr), dd::kDdOk);
-    ASSERT_EQ(osd->UpdateOverlay(&all, primary.get(), &all, dd::kOverlayShow | dd::kOverlayKeySrcOverride, &fx),
-              dd::kDdOk);
+    ASSERT_EQ(
+        osd->UpdateOverlay(&all, primary.get(), &all, dd::kOverlayShow | dd::kOverlayKeySrcOverride, &fx),
+        dd::kDdOk);
 
     dd::ComposedFrame frame;
     dd::ComposeScreen(frame);

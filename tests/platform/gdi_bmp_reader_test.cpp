@@ -86,7 +86,8 @@ std::vector<uint8_t> Encode(const BmpForm& f) {
                 line[bit / 8] |= static_cast<uint8_t>(v << (8 - f.bpp - bit % 8));
             } else {
                 const uint32_t v = Sample(x, y, f.bpp == 16 ? 0x10000 : 0x1000000) * (f.bpp == 32 ? 97 : 1);
-                for (int k = 0; k < f.bpp / 8; ++k) line[x * f.bpp / 8 + k] = static_cast<uint8_t>(v >> (8 * k));
+                for (int k = 0; k < f.bpp / 8; ++k)
+                    line[x * f.bpp / 8 + k] = static_cast<uint8_t>(v >> (8 * k));
             }
         }
         b.insert(b.end(), line.begin(), line.end());
@@ -133,7 +134,9 @@ TEST(GdiBmpReaderTest, EveryAcceptedFormReadsAsPillowReadsIt) {
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x)
                 for (int shift : {0, 8, 16})
-                    if (std::abs(Channel(ours->Pixel(x, y), shift) - Channel(pil.At(x, y), shift)) > tolerance) ++bad;
+                    if (std::abs(Channel(ours->Pixel(x, y), shift) - Channel(pil.At(x, y), shift)) >
+                        tolerance)
+                        ++bad;
         EXPECT_EQ(bad, 0) << f.name;
         std::remove(path.c_str());
     }

@@ -21,7 +21,9 @@ struct Ink {
 
 class GdiDrawTextTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf")); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf"));
+    }
 
     void SetUp() override {
         m_dc = gdi::DeviceContext::CreateCompatibleDC(nullptr);
@@ -130,13 +132,16 @@ TEST_F(GdiDrawTextTest, OverTheKeyOnlyKeyAndTextColourAppear) {
         auto font = gdi::Font::Create({30, 11, weight, gdi::kOemCharset, gdi::kClearTypeQuality, u"Tahoma"});
         m_dc->SelectFont(font.get());
         Clear(gdi::kKeyColor);
-        m_dc->DrawText(u"Option Key Pad", {0, 0, 400, 120}, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+        m_dc->DrawText(u"Option Key Pad", {0, 0, 400, 120},
+                       gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
         int text = 0, other = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 400; ++x) {
                 const uint32_t p = m_bitmap.Pixel(x, y);
-                if (p == kWhite) ++text;
-                else if (p != gdi::kKeyColor) ++other;
+                if (p == kWhite)
+                    ++text;
+                else if (p != gdi::kKeyColor)
+                    ++other;
             }
         EXPECT_GT(text, 100) << weight;
         EXPECT_EQ(other, 0) << weight;
@@ -144,7 +149,8 @@ TEST_F(GdiDrawTextTest, OverTheKeyOnlyKeyAndTextColourAppear) {
     // Over other colours the edges blend, and 600 is bolder than 300.
     int ink[2] = {};
     for (int i = 0; i < 2; ++i) {
-        auto font = gdi::Font::Create({30, 11, i ? 600 : 300, gdi::kOemCharset, gdi::kClearTypeQuality, u"Tahoma"});
+        auto font =
+            gdi::Font::Create({30, 11, i ? 600 : 300, gdi::kOemCharset, gdi::kClearTypeQuality, u"Tahoma"});
         m_dc->SelectFont(font.get());
         Clear(0);
         m_dc->DrawText(u"Option", {0, 0, 400, 120}, gdi::DT_LEFT);
@@ -161,13 +167,13 @@ TEST(GdiBitBltTest, CopiesAreClippedAtBothEnds) {
         int x, y, w, h, sx, sy;
         int copied;  // pixels that differ from the background afterwards
     } cases[] = {
-        {0, 0, 10, 6, 0, 0, 60},    // all
-        {5, 2, 10, 6, 0, 0, 5 * 4}, // past the destination's right and bottom
+        {0, 0, 10, 6, 0, 0, 60},     // all
+        {5, 2, 10, 6, 0, 0, 5 * 4},  // past the destination's right and bottom
         {-3, -2, 10, 6, 0, 0, 7 * 4},
-        {0, 0, 10, 6, 4, 3, 6 * 3}, // past the source's end
+        {0, 0, 10, 6, 4, 3, 6 * 3},  // past the source's end
         {0, 0, 10, 6, -2, -1, 10 * 6 - 2 * 6 - 1 * 10 + 2},
-        {0, 0, 50, 6, 0, 0, 60},    // wider than the source: only the source's pixels
-        {20, 0, 5, 5, 0, 0, 0},     // wholly outside
+        {0, 0, 50, 6, 0, 0, 60},  // wider than the source: only the source's pixels
+        {20, 0, 5, 5, 0, 0, 0},   // wholly outside
     };
     for (const Case& c : cases) {
         gdi::Bitmap target(10, 6);
@@ -187,7 +193,8 @@ TEST(GdiBitBltTest, CopiesAreClippedAtBothEnds) {
                 ASSERT_TRUE(px >= 0 && px < 10 && py >= 0 && py < 6);
                 EXPECT_EQ(p, source.Pixel(px, py));
             }
-        EXPECT_EQ(copied, c.copied) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy;
+        EXPECT_EQ(copied, c.copied) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx
+                                    << "," << c.sy;
     }
 }
 

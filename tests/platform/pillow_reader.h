@@ -17,7 +17,8 @@ inline PillowPicture ReadWithPillow(const std::string& path) {
     const std::string command =
         "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
         "im = im.convert('RGB'); sys.stdout.write('%d %d\\n' % im.size); sys.stdout.flush(); "
-        "sys.stdout.buffer.write(im.tobytes())\" '" + path + "' 2>/dev/null";
+        "sys.stdout.buffer.write(im.tobytes())\" '" +
+        path + "' 2>/dev/null";
     PillowPicture pic;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return pic;
@@ -28,7 +29,8 @@ inline PillowPicture ReadWithPillow(const std::string& path) {
             pic.width = w;
             pic.height = h;
             for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-                pic.pixels.push_back(static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+                pic.pixels.push_back(static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
+                                     rgb[3 * i + 2]);
         }
     }
     pclose(p);

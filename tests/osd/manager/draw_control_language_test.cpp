@@ -63,10 +63,10 @@ TEST_F(DrawControlLanguageTest, AnUnforcedCallKeepsTheModuleAForcedOneLoadsTheNe
 
 TEST_F(DrawControlLanguageTest, ACorruptModuleMeansEnglish) {
     const std::string bad[] = {
-        "3001\tStop\n",                       // no header (written raw below)
-        "TK58-LANG 1\n3002\tB\n3001\tA\n",    // descending ids
-        "TK58-LANG 1\n3001\t\xC3\x28\n",      // invalid UTF-8
-        "TK58-LANG 1\n3001\tno line end",     // truncated
+        "3001\tStop\n",                     // no header (written raw below)
+        "TK58-LANG 1\n3002\tB\n3001\tA\n",  // descending ids
+        "TK58-LANG 1\n3001\t\xC3\x28\n",    // invalid UTF-8
+        "TK58-LANG 1\n3001\tno line end",   // truncated
         "TK58-LANG 1\n" + std::string(2u << 20, 'x'),
     };
     SetLanguage('d', 'e');

@@ -34,7 +34,8 @@ TEST_F(DrawControlResourcesTest, ResourcePathNeedsRoomForTheFolderAndTheName) {
         EXPECT_EQ(Osd().xGetResourcePath(1011, buffer.data(), c.capacity), c.result) << c.capacity;
         if (c.capacity >= 2) {  // below 2 the buffer is not touched
             const std::u16string got(buffer.data());
-            EXPECT_EQ(got, c.result ? u"\\FlashDisk\\TK58\\DDrawResource\\Video_DD_BG.bmp" : u"") << c.capacity;
+            EXPECT_EQ(got, c.result ? u"\\FlashDisk\\TK58\\DDrawResource\\Video_DD_BG.bmp" : u"")
+                << c.capacity;
         }
         EXPECT_EQ(buffer[c.capacity], u'x') << "wrote past the capacity " << c.capacity;
     }
@@ -45,7 +46,8 @@ TEST_F(DrawControlResourcesTest, ResourcePathNeedsRoomForTheFolderAndTheName) {
 // read by Pillow, is Pillow's reading of the bitmap there, and the video shows through the key.
 TEST_F(DrawControlResourcesTest, ABitmapAndALabelReachTheComposedScreen) {
     // The device template's skin, as the program finds it.
-    std::filesystem::copy_file(TK58_SOURCE_DIR "/resources/device/FlashDisk/TK58/DDrawResource/Video_DD_BG.bmp",
+    std::filesystem::copy_file(TK58_SOURCE_DIR
+                               "/resources/device/FlashDisk/TK58/DDrawResource/Video_DD_BG.bmp",
                                m_dir + "/" + kSkin + "Video_DD_BG.bmp");
     CDDrawControl& osd = Osd();
     dd::DisplayDriver::Instance().SetVideoInput(5);
@@ -76,17 +78,17 @@ TEST_F(DrawControlResourcesTest, ABitmapAndALabelReachTheComposedScreen) {
         for (int x = 0; x < 800; ++x) {
             const bool inLabel = x >= 100 && x < 300 && y + 329 >= 400 && y + 329 < 440;
             keyed += skin.At(x, y) == 0xFF00FF;
-            const uint32_t want = skin.At(x, y) == 0xFF00FF ? dd::VideoPattern(5, x, y + 329, 800, 480) : skin.At(x, y);
+            const uint32_t want =
+                skin.At(x, y) == 0xFF00FF ? dd::VideoPattern(5, x, y + 329, 800, 480) : skin.At(x, y);
             if (screen.At(x, y + 329) != want) (inLabel ? label : differ)++;
         }
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(keyed, 16);  // the skin's four key-coloured corners
     EXPECT_GT(label, 50);  // the white label "Stop"
     // Video above the bar and at the bar's key corners.
-    const struct {
-        int x, y;
-    } video[] = {{0, 0}, {799, 0}, {400, 200}, {0, 329}, {799, 479}};
-    for (const auto& p : video) EXPECT_EQ(screen.At(p.x, p.y), dd::VideoPattern(5, p.x, p.y, 800, 480)) << p.x << "," << p.y;
+    const struct { int x, y; } video[] = {{0, 0}, {799, 0}, {400, 200}, {0, 329}, {799, 479}};
+    for (const auto& p : video)
+        EXPECT_EQ(screen.At(p.x, p.y), dd::VideoPattern(5, p.x, p.y, 800, 480)) << p.x << "," << p.y;
 }
 
 TEST_F(DrawControlResourcesTest, WidthFiftyAndHeightMinusOneCopiesAStripOfFullHeight) {
@@ -151,7 +153,7 @@ TEST_F(DrawControlResourcesTest, TextColoursAndAlignments) {
         uint32_t align;
         uint32_t expect;  // the colour of the fully covered pixels; 0: no text at all
     } cases[] = {
-        {0, 0, 0xFFFFFF}, {1, 1, 0x000000}, {2, 2, 0x1AB2FF}, {3, 0, 0x1687D9}, {4, 0, 0x666666},
+        {0, 0, 0xFFFFFF}, {1, 1, 0x000000}, {2, 2, 0x1AB2FF},  {3, 0, 0x1687D9}, {4, 0, 0x666666},
         {5, 0, 0x08364D}, {6, 0, 0x333333}, {0, 4, kColorKey},  // no such alignment: nothing drawn
     };
     for (const Case& c : cases) {

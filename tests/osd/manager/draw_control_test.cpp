@@ -1,6 +1,5 @@
-#include "tests/osd/manager/draw_control_fixture.h"
-
 #include "platform/ddraw/compositor.h"
+#include "tests/osd/manager/draw_control_fixture.h"
 
 namespace dd = platform::ddraw;
 
@@ -210,9 +209,9 @@ TEST_F(DrawControlTest, TheVideoWidthFollowsTheAlignmentWithinTheOverlay) {
         int screenWidth;
         int32_t width;
     } cases[] = {
-        {0, 800, 800},  {16, 800, 800}, {48, 800, 768}, {7, 500, 497},
-        {48, 1000, 768},  // rounding up would pass the overlay's 800
-        {900, 800, 800},  // one step larger than the screen: never 0
+        {0, 800, 800},   {16, 800, 800},  {48, 800, 768},
+        {7, 500, 497},   {48, 1000, 768},  // rounding up would pass the overlay's 800
+        {900, 800, 800},                   // one step larger than the screen: never 0
     };
     for (const Case& c : cases) {
         delete CDDrawControl::PeekInstance();

@@ -1,8 +1,8 @@
+#include "osd/manager/language_module.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "osd/manager/language_module.h"
 
 namespace {
 
@@ -11,7 +11,9 @@ std::unique_ptr<LanguageModule> Parse(const std::string& bytes) {
 }
 
 TEST(LanguageModuleTest, ReadsTextsByIdInUtf16) {
-    const auto m = Parse("TK58-LANG 1\n1\tA\n3001\tStra\xC3\x9F" "e \xF0\x9F\x98\x80\n3002\t\n");
+    const auto m = Parse(
+        "TK58-LANG 1\n1\tA\n3001\tStra\xC3\x9F"
+        "e \xF0\x9F\x98\x80\n3002\t\n");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->Size(), 3u);
     EXPECT_EQ(m->Text(1), u"A");
@@ -47,7 +49,8 @@ TEST(LanguageModuleTest, RefusesEveryBrokenRule) {
     };
     for (const std::string& c : cases) EXPECT_FALSE(Parse(c)) << c.substr(0, 40);
     std::string big = "TK58-LANG 1\n";
-    for (int id = 1; big.size() <= kLanguageModuleMaxBytes; ++id) big += std::to_string(id) + "\t" + std::string(200, 'a') + "\n";
+    for (int id = 1; big.size() <= kLanguageModuleMaxBytes; ++id)
+        big += std::to_string(id) + "\t" + std::string(200, 'a') + "\n";
     EXPECT_FALSE(Parse(big));
 }
 
