@@ -91,6 +91,34 @@ TEST_F(DrawControlResourcesTest, ABitmapAndALabelReachTheComposedScreen) {
         EXPECT_EQ(screen.At(p.x, p.y), dd::VideoPattern(5, p.x, p.y, 800, 480)) << p.x << "," << p.y;
 }
 
+// A 565 skin's magenta (0xF81F) widens to exactly the key: its corners show the video.
+TEST_F(DrawControlResourcesTest, AnRgb565SkinsMagentaIsTransparent) {
+    const std::string name = "Hide_N.bmp";
+    const std::string from = TK58_SOURCE_DIR "/resources/device/FlashDisk/TK58/DDrawResource/" + name;
+    std::filesystem::copy_file(from, m_dir + "/" + kSkin + name);
+    const PillowPicture skin = ReadWithPillow(from);
+    ASSERT_GT(skin.width, 4);
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> header(30);
+    in.read(header.data(), 30);
+    ASSERT_EQ(header[28], 16) << "the template's 1012 is an RGB565 file";
+    CDDrawControl& osd = Osd();
+    dd::DisplayDriver::Instance().SetVideoInput(6);
+    ASSERT_EQ(osd.ShowVideoOverlay(1), 1);
+    ASSERT_EQ(osd.ClearSurface(0), 1);
+    ASSERT_EQ(osd.DrawBitmapById(1012, 300, 200, -1, -1, 0), 1);
+    ASSERT_EQ(osd.Present(0), 1);
+    ASSERT_EQ(osd.ShowOverlay(1), 1);
+    dd::ComposedFrame frame;
+    dd::ComposeScreen(frame);
+    auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * 800 + x]; };
+    const int w = skin.width, h = skin.height;
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        EXPECT_EQ(at(300 + x, 200 + y), dd::VideoPattern(6, 300 + x, 200 + y, 800, 480)) << x << "," << y;
+    EXPECT_NE(at(300 + w / 2, 200 + h / 2), dd::VideoPattern(6, 300 + w / 2, 200 + h / 2, 800, 480));
+    EXPECT_NE(at(300 + w / 2, 200 + h / 2), kColorKey);
+}
+
 TEST_F(DrawControlResourcesTest, WidthFiftyAndHeightMinusOneCopiesAStripOfFullHeight) {
     WriteFile(std::string(kSkin) + "Hide_N.bmp", MakeBmp24(120, 40, Gradient));
     CDDrawControl& osd = Osd();
