@@ -48,7 +48,7 @@ BOOL CDDrawControl::xGetResourcePath(uint32_t id, char16_t* buffer, uint32_t cap
     if (name.size() > kOsdTextMax) name = name.substr(0, kOsdTextMax);
     if (capacity - 1 < name.size() + kSkinFolder.size()) return 0;
     std::memcpy(buffer, kSkinFolder.data(), kSkinFolder.size() * sizeof(char16_t));
-    std::memcpy(buffer + kSkinFolder.size(), name.data(), name.size() * sizeof(char16_t));
+    if (!name.empty()) std::memcpy(buffer + kSkinFolder.size(), name.data(), name.size() * sizeof(char16_t));
     buffer[kSkinFolder.size() + name.size()] = 0;
     return 1;
 }

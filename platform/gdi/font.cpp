@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/os/utf16.h"
+#include "platform/win/font_resource.h"
 
 namespace platform::gdi {
 namespace {
@@ -41,6 +42,19 @@ std::string FileOf(FcPattern* font) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return {};
     return reinterpret_cast<const char*>(file);
+}
+
+// Fonts alive. fontconfig keeps state from its first use until FcFini: when the last font goes and
+// no font file is registered (the program releases those at its end), that state goes with it.
+int g_liveFonts = 0;
+
+void FontCreated() {
+    std::lock_guard lock(LibraryMutex());
+    ++g_liveFonts;
+}
+void FontGone() {
+    std::lock_guard lock(LibraryMutex());
+    if (--g_liveFonts == 0 && !win::FontResourcesHeld()) FcFini();
 }
 
 }  // namespace
@@ -78,9 +92,11 @@ std::string FindFontFile(std::u16string_view face) {
 }
 
 std::unique_ptr<Font> Font::Create(const LogFont& logFont) {
+    // Counted from here, so that fontconfig's state lives while the lookup and the font need it.
+    std::unique_ptr<Font> font(new Font);
+    FontCreated();
     const std::string file = FindFontFile(logFont.face);
     if (file.empty()) return nullptr;
-    std::unique_ptr<Font> font(new Font);
     font->m_log = logFont;
     font->m_file = file;
     font->m_impl = std::make_unique<Impl>();
@@ -108,7 +124,10 @@ std::unique_ptr<Font> Font::Create(const LogFont& logFont) {
     return font;
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    m_impl.reset();
+    FontGone();
+}
 
 const Glyph& Font::GlyphOf(char32_t c) {
     auto it = m_impl->glyphs.find(c);

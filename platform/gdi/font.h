@@ -62,7 +62,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The file fontconfig finds for a face name: the matching face, else the registered font.
+// The file fontconfig finds for a face name: the matching face, else the registered font. (Used by
+// Font::Create, which keeps fontconfig's state alive around it.)
 std::string FindFontFile(std::u16string_view face);
 
 }  // namespace platform::gdi

@@ -24,6 +24,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf"));
     }
+    static void TearDownTestSuite() { platform::win::ReleaseFontResources(); }
 
     void SetUp() override {
         m_dc = gdi::DeviceContext::CreateCompatibleDC(nullptr);

@@ -16,12 +16,15 @@
 #include "platform/os/device_path.h"
 #include "platform/os/fake_clock.h"
 #include "platform/win/font_resource.h"
+#include "protocol/library_entry.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
 class DrawControlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf"); }
+    // fontconfig keeps its state until it is released.
+    static void TearDownTestSuite() { platform::win::ReleaseFontResources(); }
 
     void SetUp() override {
         char tmpl[] = "/tmp/tk58-osd-XXXXXX";
@@ -33,6 +36,7 @@ protected:
         platform::ddraw::DisplayDriver::Instance().ResetControls();
         platform::ddraw::PrimarySurface().Fill(0u);
         m_clock->SetSleepAdvances(true);
+        Dll_Exit();  // the root made when the library was loaded; each case makes its own
         m_root = std::make_unique<CSystemData>();
         pSystemData = m_root.get();
         ASSERT_NE(RootProtocol(), nullptr);
