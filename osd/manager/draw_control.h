@@ -82,6 +82,7 @@ public:
     bool HasOsdOverlay() const { return m_pOsdOverlay != nullptr; }
     bool HasVideoOverlay() const { return m_pVideoOverlay != nullptr; }
     bool HasVideoPort() const { return m_pVideoPort != nullptr; }
+    const platform::ddraw::VideoPort* VideoPortObject() const { return m_pVideoPort.get(); }
     platform::ddraw::DDrawSurface* DrawingSurface() const { return m_pDrawSurface.get(); }
     platform::ddraw::DDrawSurface* BackBuffer() const { return m_pBackBuffer.get(); }
     platform::ddraw::DDrawSurface* OsdOverlay() const { return m_pOsdOverlay.get(); }

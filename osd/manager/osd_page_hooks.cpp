@@ -2,12 +2,12 @@
 // the manager itself never changes for a new page.
 #include "osd/manager/osd_page_hooks.h"
 
+#include <array>
+
 namespace {
 
-// No page unit exists yet.
-constexpr OsdPageRow kPages[] = {
-    {0, 0, nullptr},
-};
+// One row per page unit; none exists yet.
+constexpr std::array<OsdPageRow, 0> kPages{};
 
 const OsdPageHookTable kHooks{};
 

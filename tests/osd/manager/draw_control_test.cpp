@@ -188,6 +188,26 @@ TEST_F(DrawControlTest, VideoOverlayShowsThePortsPictureAndWorksWithoutAPort) {
         EXPECT_EQ(osd.ShowVideoOverlay(1), 0);  // no change: refused
         EXPECT_TRUE(osd.IsVideoOverlayShown());
         EXPECT_EQ(osd.HasVideoPort(), c.port);
+        if (const dd::VideoPort* port = osd.VideoPortObject()) {
+            // The port as it was set up: field, timing, connection, colours and start.
+            EXPECT_TRUE(port->Running());
+            EXPECT_EQ(port->Desc().fieldWidth, 800u);
+            EXPECT_EQ(port->Desc().fieldHeight, 480u);
+            EXPECT_EQ(port->Desc().microsecondsPerField, 16000u);
+            EXPECT_EQ(port->Desc().pixelsPerSecond, 23040000u);
+            EXPECT_EQ(port->Desc().connect.type, dd::DDVPTYPE_E_HREFH_VREFH);
+            EXPECT_EQ(port->Colors().brightness, 5000);
+            EXPECT_EQ(port->Colors().contrast, 10000);
+            EXPECT_EQ(port->Colors().hue, 0);
+            EXPECT_EQ(port->Colors().saturation, 10000);
+            EXPECT_EQ(port->Colors().flags, dd::ColorControls{}.flags);
+            EXPECT_EQ(port->Info().flags, 0x44u);
+            EXPECT_EQ(port->Info().crop, (dd::Rect{0, 0, 800, 480}));
+            EXPECT_EQ(port->Info().prescaleWidth, 800u);
+            EXPECT_EQ(port->Info().prescaleHeight, 480u);
+            EXPECT_EQ(port->Info().vbiHeight, 1u);
+            EXPECT_TRUE(port->Info().input.IsRgb565());
+        }
         const uint32_t expected = c.port ? dd::VideoPattern(2, 5, 5, 800, 480) : 0u;
         EXPECT_EQ(ScreenAt(5, 5), expected);
         // The OSD still works over it.
