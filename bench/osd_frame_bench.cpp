@@ -45,6 +45,35 @@ void BM_OsdFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OsdFrame)->Unit(benchmark::kMillisecond);
 
+// The two halves apart: Present(0) alone, and composing alone.
+void BM_PresentOnly(benchmark::State& state) {
+    platform::os::ScopedFakeClock clock;
+    clock->SetSleepAdvances(true);
+    platform::ddraw::DisplayDriver::Instance().ResetControls();
+    CDDrawControl* osd = CDDrawControl::GetInstance();
+    if (!osd || !osd->ShowOverlay(1) || !osd->ClearSurface(0)) state.SkipWithError("no overlay");
+    for (auto _ : state)
+        if (!osd->Present(0)) state.SkipWithError("present failed");
+    delete osd;
+}
+BENCHMARK(BM_PresentOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeOnly(benchmark::State& state) {
+    platform::os::ScopedFakeClock clock;
+    clock->SetSleepAdvances(true);
+    platform::ddraw::DisplayDriver::Instance().ResetControls();
+    platform::ddraw::DisplayDriver::Instance().SetVideoInput(1);
+    CDDrawControl* osd = CDDrawControl::GetInstance();
+    if (!osd || !osd->ShowOverlay(1) || !osd->ShowVideoOverlay(1)) state.SkipWithError("no overlay");
+    platform::ddraw::ComposedFrame frame;
+    for (auto _ : state) {
+        platform::ddraw::ComposeScreen(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    delete osd;
+}
+BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -11,22 +11,31 @@
 namespace platform::ddraw {
 namespace {
 
-// One row of an overlay onto the frame, same size: key pixels leave what lies beneath.
-void RowXrgb(uint32_t* out, const uint8_t* in, int count, bool keyed, uint32_t low, uint32_t high) {
+// One row of an overlay onto the frame, same size: key pixels leave what lies beneath. Written
+// without branches so that the compiler can vectorise them.
+void RowXrgb(uint32_t* __restrict out, const uint8_t* __restrict in, int count, bool keyed, uint32_t low,
+             uint32_t high) {
     static_assert(std::endian::native == std::endian::little, "pixels are little-endian words in memory");
-    for (int i = 0; i < count; ++i, in += 4) {
+    const uint32_t span = high - low;
+    const uint32_t keyMask = keyed ? 0xFFFFFFFFu : 0u;
+    for (int i = 0; i < count; ++i) {
         uint32_t p;
-        std::memcpy(&p, in, 4);
+        std::memcpy(&p, in + 4 * static_cast<size_t>(i), 4);
         p &= 0xFFFFFF;
-        if (keyed && p >= low && p <= high) continue;
-        out[i] = p;
+        const uint32_t transparent = (p - low <= span ? 0xFFFFFFFFu : 0u) & keyMask;
+        out[i] = (out[i] & transparent) | (p & ~transparent);
     }
 }
-void Row565(uint32_t* out, const uint8_t* in, int count, bool keyed, uint32_t low, uint32_t high) {
-    for (int i = 0; i < count; ++i, in += 2) {
-        const uint32_t p = Widen565(static_cast<uint16_t>(in[0] | in[1] << 8));
-        if (keyed && p >= low && p <= high) continue;
-        out[i] = p;
+void Row565(uint32_t* __restrict out, const uint8_t* __restrict in, int count, bool keyed, uint32_t low,
+            uint32_t high) {
+    const uint32_t span = high - low;
+    const uint32_t keyMask = keyed ? 0xFFFFFFFFu : 0u;
+    for (int i = 0; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, in + 2 * static_cast<size_t>(i), 2);
+        const uint32_t p = Widen565(v);
+        const uint32_t transparent = (p - low <= span ? 0xFFFFFFFFu : 0u) & keyMask;
+        out[i] = (out[i] & transparent) | (p & ~transparent);
     }
 }
 
