@@ -3,8 +3,8 @@
 #include <iterator>
 #include <new>
 
-#include "app/ui/sorted_array.h"
 #include "app/base/view_base.h"
+#include "app/ui/sorted_array.h"
 #include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -70,9 +70,9 @@ UI::UI(const ViewFactory& factory) {
     // The fields start as declared: no screen, no source, both view pointers null, dimmer 255.
     g_MsgElementTable.Reserve(kSortedArrayGranularity);
     g_ScriptDataTable.Reserve(kSortedArrayGranularity);
-    // VideoWindow: m_pVideoWindow = new VideoWindow (created first, before every view). Until it
-    // exists, the overlay manager that it will own is created here.
-    // A manager that exists already (another UI's) stays its owner's.
+    // [pending VideoWindow] m_pVideoWindow = new VideoWindow (created first, before every view). Until
+    // it exists, the overlay manager that it will own is created here; a manager that exists already
+    // (another UI's) stays its owner's.
     m_bOwnsOsdControl = CDDrawControl::PeekInstance() == nullptr && CDDrawControl::GetInstance() != nullptr;
     for (unsigned i = 0; i < kViewKindCount; ++i) {
         const auto kind = static_cast<ViewKind>(i);
@@ -93,7 +93,7 @@ UI::~UI() {
         delete view;
         view = nullptr;
     }
-    // VideoWindow: delete m_pVideoWindow (last), which deletes the overlay manager.
+    // [pending VideoWindow] delete m_pVideoWindow (last), which deletes the overlay manager.
     if (m_bOwnsOsdControl) delete CDDrawControl::PeekInstance();
     m_bOwnsOsdControl = false;
     g_MsgElementTable.Release();

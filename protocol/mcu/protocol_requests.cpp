@@ -7,11 +7,11 @@
 
 #include "platform/board/board.h"
 #include "platform/os/device_path.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
-#include "protocol/radio/radio_data.h"
 #include "protocol/mcu/settings_layout.h"
+#include "protocol/my_queue.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -202,6 +202,9 @@ BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     d.Put(group);
     {
         LockGuard guard(m_csLock);
+        // Before the MCU has reported its settings the block holds none of them: a group packed now
+        // would overwrite what the MCU keeps.
+        if ((m_SysSettings.dwSysStatus & kSysStartupDone) == 0) return 0;
         d.count += settings_layout::PackGroup(m_SysSettings, group, d.bytes + d.count);
     }
     return xQueueRequest(24, d.bytes, d.count);
@@ -326,19 +329,19 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
     if (inserted) {
         uint32_t kind = kDeviceKindiPod;
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
+            // [pending CiPodData] if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
         }
         xChangeMpuStatus(kMpuFrontKindMask, kind << kMpuFrontKindShift);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(1, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(1, 0);
         }
     } else {
         xChangeMpuStatus(kMpuFrontKindMask, 0);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(0, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(0, 0);
         }
         if (root != nullptr && root->m_pPndrData != nullptr) {
-            // CPndrData: root->m_pPndrData->OnPndrConnect(0, 0);
+            // [pending CPndrData] root->m_pPndrData->OnPndrConnect(0, 0);
         }
     }
 }
@@ -350,8 +353,9 @@ void CProtocol::SetiPodAudioMute(bool on) {
 void CProtocol::SetVideoWideScreen(bool on) {
     {
         LockGuard guard(m_csLock);
-        m_SysSettings.dwVideoOptions =
-            on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
+        const uint32_t options = m_SysSettings.dwVideoOptions;
+        settings_layout::Store(m_SysSettings, &SYSTEM_SETTINGS::dwVideoOptions,
+                               on ? (options | 1u) : (options & ~1u));
     }
     TxMcuSetSettingReq(7, 0);
 }
@@ -437,7 +441,7 @@ void CProtocol::TxXmData(const uint8_t* bytes, uint32_t count, int now) {
 void CProtocol::TxMpegKey(uint8_t key, uint8_t value) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->TxMpegKey(key, value);
+    // [pending CMPEG] root->m_pMPEG->TxMpegKey(key, value);
     (void)key;
     (void)value;
 }
@@ -445,14 +449,14 @@ void CProtocol::TxMpegKey(uint8_t key, uint8_t value) {
 void CProtocol::MpegSwitchSource(uint8_t source) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
-    // CMpegLink: root->m_pMpegLink->SwitchSource(source);
+    // [pending CMpegLink] root->m_pMpegLink->SwitchSource(source);
     (void)source;
 }
 
 void CProtocol::RepMpegTsPos(uint32_t point, uint32_t state) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->RepTsPos(point, state);
+    // [pending CMPEG] root->m_pMPEG->RepTsPos(point, state);
     (void)point;
     (void)state;
 }
@@ -460,14 +464,14 @@ void CProtocol::RepMpegTsPos(uint32_t point, uint32_t state) {
 void CProtocol::TxMpegDeviceRep() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // CMPEG: root->m_pMPEG->TxMpuDeviceStatusRep();
+    // [pending CMPEG] root->m_pMPEG->TxMpuDeviceStatusRep();
 }
 
 void CProtocol::TxMpegGotoTime(uint32_t title, uint32_t time) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFFFu) + ((time & 0xFFFFu) << 16);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(28, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(28, arg);
     (void)arg;
 }
 
@@ -475,7 +479,7 @@ void CProtocol::TxMpegGotoChapter(uint32_t title, uint32_t chapter) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFu) | ((chapter & 0xFFu) << 8);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(27, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(27, arg);
     (void)arg;
 }
 
@@ -483,7 +487,7 @@ void CProtocol::TxMpegGotoTrack(uint32_t a, uint32_t b) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (a & 0xFFu) | ((b & 0xFFu) << 8);
-    // CMpegLink: root->m_pMpegLink->QueueRequest(26, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(26, arg);
     (void)arg;
 }
 
@@ -491,21 +495,21 @@ void CProtocol::TxMpegRearRemoteCtr(uint8_t key) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = static_cast<uint32_t>(key) << 24;
-    // CMpegLink: root->m_pMpegLink->QueueRequest(5, arg);
+    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(5, arg);
     (void)arg;
 }
 
 BOOL CProtocol::UpdMpeg() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return 0;
-    // CMpegLink: return root->m_pMpegLink->StartUpdate();
+    // [pending CMpegLink] return root->m_pMpegLink->StartUpdate();
     return 0;
 }
 
 BOOL CProtocol::TxMpegData() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr || root->m_pMpegUart == nullptr) return 0;
-    // CMpegLink: n = root->m_pMpegLink->TakeNextRequest(&frame[3]); frame 5A A5 n+1, written on
+    // [pending CMpegLink] n = root->m_pMpegLink->TakeNextRequest(&frame[3]); frame 5A A5 n+1, written on
     // m_pMpegUart with TxFrameData(frame, n + 3, kPortMpeg) under CMPEG::m_csLock.
     return 0;
 }
@@ -513,6 +517,6 @@ BOOL CProtocol::TxMpegData() {
 void CProtocol::RxMpegData(const uint8_t* bytes, uint32_t count) {
     CSystemData* root = Root();
     if (bytes == nullptr || root == nullptr || root->m_pMpegLink == nullptr) return;
-    // CMpegLink: root->m_pMpegLink->RxData(bytes, count);
+    // [pending CMpegLink] root->m_pMpegLink->RxData(bytes, count);
     (void)count;
 }
