@@ -74,7 +74,7 @@ CMpegLink::~CMpegLink() {
 }
 
 uint32_t CMpegLink::QueuedRequests() const {
-    return m_queue != nullptr ? m_queue->GetQueueSize() : 0;
+    return m_queue != nullptr ? m_queue->GetQueueSize() - m_queue->GetQueueFreeSize() : 0;
 }
 
 bool CMpegLink::IsMpegSourceSelected() const {
