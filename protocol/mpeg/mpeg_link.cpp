@@ -376,6 +376,10 @@ void CMpegLink::RxData(const uint8_t* frame, uint32_t count) {
     if (IsAnswerPair(m_dwLastSentCode, id)) {
         if (m.m_nReplyWait == 0) return;
         if (id < 143 || id > 146) m.m_nReplyWait = 0;
+        // The structure and the names come in many frames, one per tick: while they keep coming the
+        // decoder is answering, so the wait for a resend starts over with each of them.
+        else
+            m_byWaitTicks = 0;
     } else if (!IsReportId(id)) {
         return;
     }
