@@ -163,7 +163,10 @@ protected:
                         ++m_nameAsks[code];
                         const std::string& name =
                             code >= 6000 ? m_folders.at(code - 6000).name : m_files.at(code).name;
-                        Bytes d = Be16(code);
+                        Bytes d;
+                        d.reserve(2 + name.size());
+                        d.push_back(static_cast<uint8_t>(code >> 8));
+                        d.push_back(static_cast<uint8_t>(code));
                         d.insert(d.end(), name.begin(), name.end());
                         Reply(146, d);
                     }

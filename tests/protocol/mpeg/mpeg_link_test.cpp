@@ -268,7 +268,11 @@ TEST_F(MpegLinkTest, LargestCatalogueIsMirroredWhole) {
     std::stable_sort(m_files.begin(), m_files.end(),
                      [](const ScriptedEntry& a, const ScriptedEntry& b) { return a.parent < b.parent; });
     SelectDisc();
-    ASSERT_GT(TickUntil([&] { return CatalogueReady(); }, 600), 0);
+    // 68 frames at one a tick take longer than the resend wait: as long as they come, nothing is
+    // asked again.
+    ASSERT_GT(TickUntil([&] { return CatalogueReady(); }, 150), 0);
+    EXPECT_EQ(std::count(m_asked.begin(), m_asked.end(), 15), 1);
+    for (const auto& [code, asks] : m_nameAsks) EXPECT_EQ(asks, 1) << "name code " << code;
     uint32_t files = 0;
     for (uint16_t f = 0; f < 511; ++f)
         files += M().GetFileNum(f, 0) + M().GetFileNum(f, 1) + M().GetFileNum(f, 2);
