@@ -432,7 +432,8 @@ void CMpegCodec::RxStructure(MpegParseResult& r) {
             }
         }
     }
-    if (p != lowest) {
+    // Only the lowest packet still awaited is taken; with none awaited every packet is out of turn.
+    if (lowest == kMpegMaxPackets || p != lowest) {
         r.code = kMpegResultInvalid;
         return;
     }

@@ -304,6 +304,31 @@ TEST_F(MpegCodecTest, StructurePacketRejectsAFileOutsideTheFolders) {
     EXPECT_EQ(M().FolderField(0, mpeg_record::kFolderAudio), 1);
 }
 
+TEST_F(MpegCodecTest, StructurePacketOutOfTurn) {
+    M().m_byMediaType = 2;
+    M().m_wFolderCount = 100;
+    M().m_wFileCount = 100;  // three packets
+    uint8_t out[8];
+    ASSERT_EQ(C().BuildRequest(15, 0, out, sizeof out), 1u);
+    struct Case {
+        uint8_t packet;
+        uint32_t result;
+    };
+    // 1 before 0, then 0, 0 again, 2 before 1, 1, 2; past the set any number is out of turn.
+    const Case cases[] = {{1, kMpegResultInvalid}, {0, kMpegResultNone},      {0, kMpegResultInvalid},
+                          {2, kMpegResultInvalid}, {1, kMpegResultNone},      {2, kMpegResultNone},
+                          {3, kMpegResultInvalid}, {128, kMpegResultInvalid}, {255, kMpegResultInvalid}};
+    for (const Case& c : cases) {
+        Bytes d(1 + 49 * 5, 0);
+        d[0] = c.packet;
+        EXPECT_EQ(Parse(144, d).code, c.result) << int(c.packet);
+    }
+    EXPECT_EQ(M().m_nReplyWait, 0);
+    // Busy with another request: no packet is awaited.
+    M().m_nReplyWait = 1;
+    EXPECT_EQ(Parse(144, {128}).code, kMpegResultInvalid);
+}
+
 TEST_F(MpegCodecTest, SettingsReports) {
     Parse(149, Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd',
                      'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r',
