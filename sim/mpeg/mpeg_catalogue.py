@@ -104,7 +104,7 @@ class Catalogue:
         for i in range(file_count):
             parent = i * folder_count // max(file_count, 1)  # grouped by folder
             ext = exts[i % len(exts)]
-            files.append(File(f"Track {i:04d} of a generated catalogue{ext}", parent, kind_of(ext),
+            files.append(File(f"Track {i:04d} of a generated catalogue{ext}", parent, KINDS[ext],
                               Tags(title=f"Title {i}", artist="Artist", album="Album")))
         return cls(folders, files)
 

@@ -14,6 +14,7 @@ import os
 import signal
 import sys
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
@@ -29,6 +30,7 @@ FIXTURE = os.path.join(HERE, "fixtures")
 REQUEST_DATA = {0: 1, 1: 1, 2: 0, 3: 2, 5: 4, 7: 5, 9: 0, 11: 0, 13: 0, 15: 0, 19: 0, 21: 0,
                 24: 2, 26: 2, 27: 2, 28: 3, 31: 1}
 MAX_NAME_CODES = 125
+LINE_BYTES_PER_SECOND = 115200 / 10  # 8 data bits, a start and a stop bit
 NO_ANSWER = (3, 7, 24, 31)  # frames the decoder takes without answering (3 has its own, 131)
 
 STOPPED, PLAYING, PAUSED = 0, 1, 2
@@ -62,6 +64,7 @@ class SimMpeg(SerialPeer):
         self.drops: dict[int, int] = {}    # request code -> answers still to drop
         self.silent = False
         self._ticker: threading.Thread | None = None
+        self._line_free = 0.0
 
     # -- lifecycle -------------------------------------------------------------------------------
 
@@ -142,7 +145,14 @@ class SimMpeg(SerialPeer):
     # -- the line --------------------------------------------------------------------------------
 
     def send(self, cmd: int, data: bytes = b"", delay: float = 0.0) -> None:
-        self.send_raw(MCU.build(cmd, data), delay)
+        """Queues a frame for the send thread, paced at the line rate: a pseudo-terminal has none, and
+        a burst (the structure packets) would otherwise arrive faster than any wire carries it."""
+        raw = MCU.build(cmd, data)
+        with self.lock:
+            now = time.monotonic()
+            start = max(now + delay, self._line_free)
+            self._line_free = start + len(raw) / LINE_BYTES_PER_SECOND
+        self.send_raw(raw, start - now)
 
     def _violation(self, text: str) -> None:
         with self.lock:
