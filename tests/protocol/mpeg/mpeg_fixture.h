@@ -129,6 +129,9 @@ protected:
                 case 2:
                     Reply(130, {0x01, 0x01, 0x01, 0x00, 0x00});
                     break;
+                case 5:
+                    Reply(133);
+                    break;
                 case 9:
                     Reply(137, {m_mediaType, 0x10, 0x00});
                     break;

@@ -356,6 +356,55 @@ TEST_F(MpegLinkTest, StatusReportRepeatsUntilAnswered) {
     EXPECT_EQ(M().m_wReportPending, 0);
 }
 
+TEST_F(MpegLinkTest, IdlePollsTheDeviceStateEvery200RoundsForPicturesAndVideos) {
+    SelectDisc();
+    ASSERT_GT(TickUntil([&] { return NamesComplete(); }, 600), 0);
+    for (uint8_t type : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        M().m_byListPlayType = type;
+        Serve();
+        const size_t before = std::count(m_asked.begin(), m_asked.end(), 2);
+        TickUntil([] { return false; }, 450);
+        const size_t polls = std::count(m_asked.begin(), m_asked.end(), 2) - before;
+        EXPECT_EQ(polls, type == 0 ? 0u : 2u) << "list type " << int(type);
+    }
+}
+
+TEST_F(MpegLinkTest, KeysRefusedWhileTheTelephoneHasTheAudio) {
+    struct Case {
+        bool telephone;
+        uint8_t key;
+        uint8_t playState;
+        BOOL result;
+    };
+    const Case cases[] = {
+        {true, 17, 1, 0}, {true, 17, 2, 1}, {true, 20, 2, 0},  {true, 23, 1, 0},  {true, 30, 1, 0},
+        {true, 19, 1, 1}, {true, 24, 1, 1}, {false, 17, 1, 1}, {false, 20, 1, 1}, {false, 30, 0, 1},
+    };
+    for (const Case& c : cases) {
+        S().dwMpuStatus = c.telephone ? kMpuTelAudio : 0;
+        M().m_byPlayState = c.playState;
+        M().m_dwUserRequest = 0;
+        EXPECT_EQ(M().KeyControl(c.key, 1, 2), c.result) << int(c.key) << " tel " << c.telephone;
+        EXPECT_EQ(M().m_dwUserRequest, c.result ? kMpegModeKey : 0u);
+    }
+    // A key taken becomes request 5 with the key word, high byte first.
+    M().m_dwUserRequest = 0;
+    SelectDisc();
+    ASSERT_GT(TickUntil([&] { return NamesComplete(); }, 600), 0);
+    S().dwMpuStatus = 0;
+    M().KeyControl(19, 0x01, 0x0203);
+    bool sent = false;
+    for (int i = 0; i < 20 && !sent; ++i) {
+        Tick();
+        for (const Bytes& f : Serve())
+            if (f[3] == 5) {
+                EXPECT_EQ(f, WithChecksum({0x5A, 0xA5, 0x06, 5, 19, 0x01, 0x02, 0x03}));
+                sent = true;
+            }
+    }
+    EXPECT_TRUE(sent);
+}
+
 // The source answer hands the source to the link after leaving the protocol's lock: a thread that
 // holds the catalogue's lock can still take the protocol's while the source switch waits for it.
 TEST_F(MpegLinkTest, SourceAnswerNeverHoldsTheProtocolLockIntoTheCatalogue) {
