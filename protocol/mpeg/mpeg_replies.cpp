@@ -187,10 +187,12 @@ void CMpegCodec::RxKeyRequest(MpegParseResult&) {
             QueueUiEvent(kOpenEqScreen);
             break;
         case 6: {
-            LockGuard guard(p->m_csLock);
-            p->m_SysSettings.dwAudioOptions ^= 0x1;
-            p->TxMcuSetSettingReq(kSettingGroupAudio, 0);
-            p->TxMpegDeviceRep();
+            {
+                LockGuard guard(p->m_csLock);
+                p->m_SysSettings.dwAudioOptions ^= 0x1;
+                p->TxMcuSetSettingReq(kSettingGroupAudio, 0);
+            }
+            p->TxMpegDeviceRep();  // the catalogue's lock is never taken under the protocol's
             break;
         }
         default:

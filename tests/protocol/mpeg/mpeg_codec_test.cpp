@@ -362,6 +362,18 @@ TEST_F(MpegCodecTest, SettingsReports) {
     EXPECT_NE(S().dwMpuStatus & kMpuMute, mute);
     EXPECT_EQ(M().m_wReportPending, 3);
     EXPECT_FALSE(NoRequest());
+    DropRequests();
+    M().m_wReportPending = 0;
+    // The EQ screen; the loudness option with its settings group to the MCU.
+    Parse(134, {0, 4});
+    EXPECT_EQ(TakeEvent()[1], 72);
+    const uint32_t options = S().dwAudioOptions;
+    Parse(134, {0, 6});
+    EXPECT_EQ(S().dwAudioOptions ^ options, 1u);
+    EXPECT_FALSE(NoRequest());
+    EXPECT_EQ(M().m_wReportPending, 3);
+    Parse(134, {0, 5});  // anything else: nothing
+    EXPECT_TRUE(NoEvent());
 }
 
 TEST_F(MpegCodecTest, DecoderResetAnswersWithFrame31) {
