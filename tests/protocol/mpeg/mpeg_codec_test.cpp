@@ -364,7 +364,7 @@ TEST_F(MpegCodecTest, SettingsReports) {
     EXPECT_FALSE(NoRequest());
     DropRequests();
     M().m_wReportPending = 0;
-    // The EQ screen; the loudness option with its settings group to the MCU.
+    // The EQ screen; audio option bit 0 toggled and its settings group sent to the MCU.
     Parse(134, {0, 4});
     EXPECT_EQ(TakeEvent()[1], 72);
     const uint32_t options = S().dwAudioOptions;
