@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A names request of any mode over what the frames built stays a valid frame.
         const uint32_t n =
             codec.BuildRequest(17, static_cast<uint32_t>(data[0]) << 16 | data[chunk - 1], out, sizeof out);
-        if (n != 0 && (n != 3 + 2u * (out[1] << 8 | out[2]) || static_cast<uint32_t>(out[1] << 8 | out[2]) > kMpegMaxNameCodes))
+        if (n != 0 && (n != 3 + 2u * (out[1] << 8 | out[2]) ||
+                       static_cast<uint32_t>(out[1] << 8 | out[2]) > kMpegMaxNameCodes))
             std::abort();
         data += chunk;
         size -= chunk;
