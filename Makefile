@@ -1,4 +1,4 @@
-# Entry points: `make test` (what CI runs), `make test-sanitize`, `make run`, `make fuzz`, `make bench`.
+# Entry points: `make test` (what CI runs), `make test-sanitize`, `make test-tsan`, `make run`, `make fuzz`, `make bench`.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
@@ -6,7 +6,12 @@ ifeq ($(CI),true)
   WERROR := -DTK58_WERROR=ON
 endif
 
-.PHONY: deps build test build-sanitize test-sanitize run fuzz bench clean
+# What `make run` runs: the program, its libraries, the module libraries it loads from the program
+# folder (a new module library adds its target here) and the files of the program folder. The peers
+# under sim/ are Python and need no build.
+RUN_TARGETS := TK58 Protocol Platform Memory program_resources
+
+.PHONY: deps build build-run test build-sanitize test-sanitize run fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -14,6 +19,10 @@ deps:
 build: deps
 	cmake --preset default $(WERROR) >/dev/null
 	cmake --build --preset default -j $(JOBS)
+
+build-run: deps
+	cmake --preset default $(WERROR) >/dev/null
+	cmake --build --preset default -j $(JOBS) --target $(RUN_TARGETS)
 
 test: build
 	ctest --preset default
@@ -26,7 +35,16 @@ test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --preset sanitize
 
-run: build
+# ThreadSanitizer: the end-to-end tests start the program from build-tsan/bin, so it runs under it too.
+.PHONY: build-tsan test-tsan
+build-tsan: deps
+	cmake --preset tsan $(WERROR) >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+
+test-tsan: build-tsan
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan
+
+run: build-run
 	tools/run
 
 fuzz: deps
@@ -38,4 +56,4 @@ bench: build
 	tools/run-bench
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz

@@ -1,14 +1,12 @@
 // TK58: the head unit's front end. main checks the command line strictly (the platform layers have
 // already applied it when they were loaded) and runs WinMain, the program's entry.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/program_options.h"
 #include "platform/board/board.h"
-#include "platform/os/command_line.h"
 #include "platform/os/program_folder.h"
 #include "platform/win/font_resource.h"
 #include "platform/win/named_mutex.h"
@@ -30,16 +28,6 @@ constexpr uint8_t kNoImeModule = 2;
 constexpr uint8_t kNoImeArea = 4;
 // DRIVE_FUN_STRUCT function word: the touch keys.
 constexpr uint16_t kDriveTouchKeys = 1u << 0;
-
-// The extra rules of the program's own command line: a device root that is an existing folder.
-std::string CheckCommandLine(const platform::os::CommandLine& cl) {
-    if (!cl.error.empty()) return cl.error;
-    if (cl.root.empty()) return "--root DIR is required";
-    struct stat st {};
-    if (stat(cl.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return "--root '" + cl.root + "' is not a folder";
-    return {};
-}
 
 }  // namespace
 
@@ -82,10 +70,10 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
     }
 
     if (pSystemData && pSystemData->m_piPodData) {
-        // CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
+        // [pending CiPodData] CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
     }
     if (pSystemData && pSystemData->m_pPndrData) {
-        // CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
+        // [pending CPndrData] CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
     }
 
     g_hBoardDevice = 0;
@@ -104,9 +92,8 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
 }
 
 int main(int argc, char** argv) {
-    const auto cl = platform::os::CommandLine::Parse(argc, argv, true);
-    if (const std::string error = CheckCommandLine(cl); !error.empty()) {
-        std::fprintf(stderr, "TK58: %s\n%s\n", error.c_str(), platform::os::CommandLine::Usage());
+    if (const std::string error = CheckProgramOptions(argc, argv); !error.empty()) {
+        std::fprintf(stderr, "TK58: %s\n%s\n", error.c_str(), ProgramUsage());
         return 2;
     }
     return WinMain(nullptr, nullptr, u"", win::SW_SHOW);

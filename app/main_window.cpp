@@ -28,8 +28,6 @@ namespace {
 
 // dwMpuStatus bit 29: an iPod came or went while Bluetooth audio is the source.
 constexpr uint32_t kMpuiPodChangedInBTAudio = 1u << 29;
-constexpr uint8_t kViewUpgrade = 74;
-constexpr uint8_t kViewBTAudio = 24;
 constexpr uint8_t kPanelKeyCode = 176;
 // A driver pen-down waits this long before it asks for the cursor position.
 constexpr uint32_t kDriverPenDownSettleMs = 5;
@@ -41,7 +39,7 @@ bool PtInRect(const RECT& rc, int64_t x, int64_t y) {
 // The media library shows its own video of a video file: then touches come from the driver.
 bool MediaOwnVideoShown() {
     if (!IsMediaVideoShown()) return false;
-    // The media view's video-shown byte is read here once MediaView is built.
+    // [pending MediaView] return the media view's video-shown byte
     return false;
 }
 
@@ -63,14 +61,14 @@ LResult OnDestroy(WindowHandle, uint32_t, WParam, LParam) {
 
 LResult OnSetFocus(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // UI::UIResume()
+        // [pending UI] UI::UIResume()
     }
     return 0;
 }
 
 LResult OnKillFocus(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // UI::UISuspend()
+        // [pending UI] UI::UISuspend()
     }
     return 0;
 }
@@ -82,7 +80,7 @@ LResult OnPaint(WindowHandle, uint32_t, WParam, LParam) {
 
 LResult OnCopyData(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // UI::OnNaviCopyData(wParam, lParam): wParam carries the data kind, not a window
+        // [pending UI] UI::OnNaviCopyData(wParam, lParam): wParam carries the data kind, not a window
     }
     return 0;
 }
@@ -132,7 +130,7 @@ LResult OnMcuKey(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
 
 LResult OnBTUpgrade(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // UI::OnBTUpgradeProgress(wParam, lParam)
+        // [pending UI] UI::OnBTUpgradeProgress(wParam, lParam)
     }
     return 0;
 }
@@ -144,7 +142,7 @@ LResult OnBaudRate(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
 
 LResult OnNaviReady(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI && g_pUI->m_pNaviView) {
-        // NaviView::StartReadyDelay()
+        // [pending NaviView] NaviView::StartReadyDelay()
     }
     return 0;
 }
@@ -156,25 +154,25 @@ LResult OnNaviNotify(WindowHandle, uint32_t, WParam, LParam) {
     const bool naviRunning = (protocol->m_SysSettings.dwSysStatus & kSysNaviRunning) != 0;
     protocol->Lock(false);
     if (naviRunning && g_pUI) {
-        // UI::OnNaviNotify(wParam, lParam)
+        // [pending UI] UI::OnNaviNotify(wParam, lParam)
     }
     return 0;
 }
 
 LResult OnMediaGraphEvent(WindowHandle, uint32_t, WParam, LParam) {
-    // MediaHandleGraphEvent() of the media playback library
+    // [pending MediaLibrary] MediaHandleGraphEvent() of the media playback library
     return 0;
 }
 
 LResult OnMediaNotify(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // UI::OnMediaNotify(wParam, lParam)
+        // [pending UI] UI::OnMediaNotify(wParam, lParam)
     }
     return 0;
 }
 
 LResult OnMediaCommand(WindowHandle, uint32_t, WParam, LParam) {
-    // MediaControlCommand(12, 0, 0) of the media playback library
+    // [pending MediaLibrary] MediaControlCommand(12, 0, 0) of the media playback library
     return 0;
 }
 
@@ -251,14 +249,14 @@ LResult OniPodInsert(WindowHandle, uint32_t, WParam wParam, LParam) {
 
 LResult OniPodNotice(WindowHandle, uint32_t, WParam, LParam) {
     if (pSystemData && pSystemData->m_piPodData) {
-        // CiPodData::AnalyzedWndMessage(message - kMsgiPodFirst, wParam, lParam)
+        // [pending CiPodData] CiPodData::AnalyzedWndMessage(message - kMsgiPodFirst, wParam, lParam)
     }
     return 0;
 }
 
 LResult OnPndrNotice(WindowHandle, uint32_t, WParam, LParam) {
     if (pSystemData && pSystemData->m_pPndrData) {
-        // CPndrData::AnalyzedWndMessage(message - kMsgPndrFirst, wParam, lParam)
+        // [pending CPndrData] CPndrData::AnalyzedWndMessage(message - kMsgPndrFirst, wParam, lParam)
     }
     return 0;
 }
@@ -319,6 +317,6 @@ LResult MainWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
 
 BOOL IsMediaVideoShown() {
     if (!g_pUI || !g_pUI->m_pMediaView) return 0;
-    // The media view's play state (1 or 2) and video flag are read here once MediaView is built.
+    // [pending MediaView] the media view's play state is 1 or 2 and its video flag is set
     return 0;
 }

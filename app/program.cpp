@@ -4,18 +4,19 @@
 #include <new>
 #include <string>
 
+#include "app/base/view_message_id.h"
 #include "app/script/script_object_registry.h"
 #include "app/ui/ui.h"
-#include "app/base/view_message_id.h"
+#include "app/ui/ui_status.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;
@@ -36,38 +37,21 @@ constexpr char kLayoutFile[] = "sample.dui";
 constexpr uint8_t kKeysWithoutMonitorWake[] = {57, 133, 1, 3, 8, 7};
 constexpr uint8_t kKeyStateRelease = 2;
 constexpr uint8_t kSourceTV = 8;
-constexpr uint8_t kViewTelephone = 15;
-constexpr uint8_t kViewFrontProgram = 128;
-constexpr uint8_t kViewMpu = 87;
 
-// The status word, read under the protocol lock that its writers hold.
-uint32_t SysStatus() {
-    CProtocol* protocol = RootProtocol();
-    if (!protocol) return 0;
-    platform::os::LockGuard lock(protocol->m_csLock);
-    return protocol->m_SysSettings.dwSysStatus;
-}
+using ui_status::SysStatus;
 
 // The camera state of message 7800: reverse gear in bit 0, manual camera in bit 16.
 uint32_t CameraState() {
-    CProtocol* protocol = RootProtocol();
-    if (!protocol) return 0;
-    platform::os::LockGuard lock(protocol->m_csLock);
-    const SYSTEM_SETTINGS& s = protocol->m_SysSettings;
-    return ((s.dwDeviceStatus & kDevReverseGear) ? 1u : 0u) |
-           ((s.dwSysStatus & kSysCameraManual) ? 1u << 16 : 0u);
+    return ui_status::Read([](const SYSTEM_SETTINGS& s) {
+        return ((s.dwDeviceStatus & kDevReverseGear) ? 1u : 0u) |
+               ((s.dwSysStatus & kSysCameraManual) ? 1u << 16 : 0u);
+    });
 }
 
 bool KeyLeavesMonitor(uint8_t key) {
     for (uint8_t k : kKeysWithoutMonitorWake)
         if (k == key) return true;
     return false;
-}
-
-void WakeMonitorIfOff() {
-    if (!(SysStatus() & kSysMonitorOn)) {
-        // VideoWindow::SwitchMonitor(1)
-    }
 }
 
 void OnDefaultMenuEvent(const uint8_t* event) {
@@ -79,13 +63,13 @@ void OnDefaultMenuEvent(const uint8_t* event) {
     if (g_pUI) {
         if (code != g_pUI->DefaultView) {
             g_pUI->OpenUIView(code);
-        } else if (code == kViewTelephone || code == kViewFrontProgram) {
+        } else if (code == kViewTelephone || code == kFirstFrontProgram) {
             if (SysStatus() & kSysCameraManual) UI::ViewSendMessage(kMsgCameraState, 1, CameraState(), 0);
             if (g_pUI->ViewID != code) g_pUI->OpenUIView(code);
         }
     }
     g_byIdleTicks = 0;
-    WakeMonitorIfOff();
+    // [pending VideoWindow] monitor off (dwSysStatus bit 15 clear): VideoWindow::SwitchMonitor(1)
 }
 
 void OnKeyInputEvent(const uint8_t* event) {
@@ -96,15 +80,15 @@ void OnKeyInputEvent(const uint8_t* event) {
     g_byIdleTicks = 0;
     if (KeyLeavesMonitor(key) || state == kKeyStateRelease) return;
     if (!(SysStatus() & kSysMonitorOn)) {
-        // VideoWindow::SwitchMonitor(1)
+        // [pending VideoWindow] VideoWindow::SwitchMonitor(1)
     } else if (g_pUI && g_pUI->ViewID == kViewMpu) {
-        // UI::ExitMpuView()
+        g_pUI->ExitMpuView();
     }
 }
 
 void OnDefaultResetEvent(const uint8_t*) {
     CSystemData::WriteLog("EventProc -> DefaultResetEvent. \n");
-    // MediaView::ExitMediaMode() on the media view
+    // [pending MediaView] MediaView::ExitMediaMode() on the media view
 }
 
 using EventHandler = void (*)(const uint8_t* event);
@@ -143,8 +127,8 @@ BOOL ProgramInit(win::WindowHandle window) {
     }
 
     if (pSystemData && pSystemData->m_pTWCtrl) {
-        // while CTWCtrl::GetBacksightStu() answers 1: platform::os::Sleep(kCameraWaitStepMs); then
-        // CTWCtrl::SetBacksightMth()
+        // [pending CTWCtrl] while CTWCtrl::GetBacksightStu() answers 1:
+        // platform::os::Sleep(kCameraWaitStepMs); then CTWCtrl::SetBacksightMth()
     }
 
     g_pUI = new (std::nothrow) UI;

@@ -13,11 +13,11 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/mpeg/mpeg_link.h"
+#include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
 
@@ -118,7 +118,7 @@ CSystemData::CSystemData() {
     m_logFile = nullptr;
 
     // 2. Video switch, disc catalogue, MPEG decoder link.
-    // CTWCtrl: created here (m_pTWCtrl)
+    // [pending CTWCtrl] created here (m_pTWCtrl)
     // Without its tables or its queue there is no catalogue and no link; every user checks.
     m_pMPEG = Create<CMPEG>();
     if (m_pMPEG != nullptr && !m_pMPEG->HasTables()) Destroy(m_pMPEG);
@@ -140,57 +140,57 @@ CSystemData::CSystemData() {
     m_pProtocol = Create<CProtocol>(this);
     m_pProtocolDrv = Create<CProtocolDrv>(this);
     m_pRadioData = Create<CRadioData>();
-    // CLightData: created here (m_pLightData)
+    // [pending CLightData] created here (m_pLightData)
 
     // 6. DVB-T.
     m_pDvbtRxQueue = Create<CMyQueue>(kDvbtRxSlots, kQueueSlotSize);
     m_pDvbtUart = Create<CUart>(m_pDvbtRxQueue);
-    // CDVBTData: created here (m_pDVBTData)
+    // [pending CDVBTData] created here (m_pDVBTData)
 
     // 7. Docked player.
-    // CiPodData: created here (m_piPodData)
-    // CPndrData: created here (m_pPndrData)
+    // [pending CiPodData] created here (m_piPodData)
+    // [pending CPndrData] created here (m_pPndrData)
 
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
     m_pBTUart = Create<CUart>(nullptr);
-    // CBTData: created here (m_pBTData)
+    // [pending CBTData] created here (m_pBTData)
 
     // 9. Satellite radio.
     m_pXmTxQueue = Create<CMyQueue>(kXmTxSlots, kQueueSlotSize);
     m_pXmUart = Create<CUart>(nullptr);
-    // CSXmData: created here (m_pSXmData)
+    // [pending CSXmData] created here (m_pSXmData)
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
-    // CDABData: created here (m_pDABData)
+    // [pending CDABData] created here (m_pDABData)
     m_pPublicUart = Create<CUart>(nullptr);
-    // CHDData: created here (m_pHDData)
+    // [pending CHDData] created here (m_pHDData)
 
     // 11. MCU firmware transfer.
-    // CUpgradeData: created here (m_pUpgradeData)
+    // [pending CUpgradeData] created here (m_pUpgradeData)
 }
 
 // Each object closes what it opened in its own destructor. Every port goes before the queue that its
 // read thread fills.
 CSystemData::~CSystemData() {
-    // CUpgradeData: destroyed here (m_pUpgradeData)
-    // CDABData: destroyed here (m_pDABData)
+    // [pending CUpgradeData] destroyed here (m_pUpgradeData)
+    // [pending CDABData] destroyed here (m_pDABData)
     Destroy(m_pDABUart);
-    // CHDData: destroyed here (m_pHDData)
+    // [pending CHDData] destroyed here (m_pHDData)
     Destroy(m_pPublicUart);
-    // CSXmData: destroyed here (m_pSXmData)
+    // [pending CSXmData] destroyed here (m_pSXmData)
     Destroy(m_pXmUart);
     Destroy(m_pXmTxQueue);
-    // CBTData: destroyed here (m_pBTData)
+    // [pending CBTData] destroyed here (m_pBTData)
     Destroy(m_pBTUart);
     Destroy(m_pBTTxQueue);
-    // CiPodData: destroyed here (m_piPodData)
-    // CPndrData: destroyed here (m_pPndrData)
+    // [pending CiPodData] destroyed here (m_piPodData)
+    // [pending CPndrData] destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
-    // CDVBTData: destroyed here (m_pDVBTData)
+    // [pending CDVBTData] destroyed here (m_pDVBTData)
     Destroy(m_pDvbtRxQueue);
-    // CLightData: destroyed here (m_pLightData)
+    // [pending CLightData] destroyed here (m_pLightData)
     Destroy(m_pRadioData);
     // m_pReserved is never set, so there is nothing to destroy in its place.
     Destroy(m_pProtocolDrv);
@@ -203,7 +203,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pMcuRxQueue);
     Destroy(m_pMpegLink);
     Destroy(m_pMPEG);
-    // CTWCtrl: destroyed here (m_pTWCtrl)
+    // [pending CTWCtrl] destroyed here (m_pTWCtrl)
 }
 
 void CSystemData::InitData() {
@@ -260,11 +260,11 @@ void CSystemData::ChangeBaudRate(int sourceId, long baud) {
 
 void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
-    // CBTData::ResetData(mode): called here when m_pBTData exists
-    // CHDData::ResetHdData(): called here when m_pHDData exists
-    // CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is 0
-    // CiPodData::ResetiPodData(): called here when m_piPodData exists
-    // CDABData::ResetDABData(mode): called here when m_pDABData exists
+    // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
+    // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
+    // [pending CLightData] CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is
+    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists [pending
+    // CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists [pending CSXmData]
     // CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/base/view_message_id.h"
 #include "app/program.h"
 #include "app/ui/ui.h"
-#include "app/base/view_message_id.h"
 #include "platform/os/recursive_lock.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
 HOME_LAYOUT_RECORD HomeView::s_layout{};
@@ -117,15 +117,13 @@ void AudioOff(uint32_t ctrl) {
 }
 
 bool NaviAvailable() {
-    if (!g_pUI || !g_pUI->m_pNaviView) return false;
-    // UI: return g_pUI->IsNaviAvailable();
-    return false;
+    return g_pUI && g_pUI->IsNaviAvailable();
 }
 
 bool BTAudioSupported() {
     CSystemData* root = Root();
     if (!g_pUI || !g_pUI->m_pBTView || !root || !root->m_pBTData) return false;
-    // CBTData: return root->m_pBTData->GetServiceSupport() != 0;
+    // [pending CBTData] return root->m_pBTData->GetServiceSupport() != 0;
     return false;
 }
 
@@ -133,14 +131,14 @@ bool BTAudioSupported() {
 bool OpenDockedRearVideo() {
     CSystemData* root = Root();
     if (!root || !root->m_piPodData) return true;
-    // CiPodData: return root->m_piPodData->OnOpeniPodRearVideo();
+    // [pending CiPodData] return root->m_piPodData->OnOpeniPodRearVideo();
     return true;
 }
 
 void CloseDockedRearVideo() {
     CSystemData* root = Root();
     if (!root || !root->m_piPodData) return;
-    // CiPodData: root->m_piPodData->OnCloseiPodRearVideo();
+    // [pending CiPodData] root->m_piPodData->OnCloseiPodRearVideo();
 }
 
 void Request(uint8_t front, uint8_t rear) {
@@ -174,7 +172,7 @@ void QueueHomeEvent() {
 void MediaExitStep(uint8_t id) {
     const Status st = ReadStatus();
     if (st.front != kSourceSd || id == kSourceSd || id == kSourceTelephone || st.mediaState != 0) return;
-    // media playback library: SetNeedQuitLoadingMode(1); ExitMediaControlMode(1);
+    // [pending MediaLibrary] SetNeedQuitLoadingMode(1); ExitMediaControlMode(1);
 }
 
 // --- availability ---
@@ -294,9 +292,11 @@ void HomeView::CloseView() {
 }
 
 BOOL HomeView::KeyHandle(KeyCode key, KeyState state) {
-    if (g_pUI && g_pUI->DefaultView != 0) {
-        if (ViewBase* source = g_pUI->GetSourceView(g_pUI->DefaultView)) source->KeyHandle(key, state);
-    }
+    // The layout hears of the key only when a source view took it.
+    if (!g_pUI || g_pUI->DefaultView == 0) return 1;
+    ViewBase* source = g_pUI->GetSourceView(g_pUI->DefaultView);
+    if (!source) return 1;
+    source->KeyHandle(key, state);
     UI::ViewSendMessage(kMsgHomeKey, key, state, 0);
     return 1;
 }
@@ -380,7 +380,7 @@ BOOL HomeView::OpenProgram(int id, int act) {
                 return 0;
             }
             if (!(st.sys & kSysNaviRunning) && g_pUI && g_pUI->m_pNaviView) {
-                // NaviView: g_pUI->m_pNaviView->SetShowMarker(1)
+                // [pending NaviView] g_pUI->m_pNaviView->SetShowMarker(1)
             }
             Beep(kBeepAccepted);
             Request(kSourceNavi, st.rear);

@@ -124,7 +124,7 @@ BOOL InitializeWallpaperMethod(uint32_t argc, const ScriptValue* argv, ScriptVal
     if (argc != 1) return 0;
     const int32_t n = ScriptValueToInt(argv[0]);
     if (g_pUI && g_pUI->m_pWallpaperView) {
-        // WallpaperView: InitializeWallpaper(n)
+        // [pending WallpaperView] InitializeWallpaper(n)
     }
     static_cast<void>(n);
     return ScriptAnswer(result, 0);

@@ -20,7 +20,7 @@ struct ScriptMethod {
     ScriptMethodHandler* handler;
 };
 
-// Step 4 of the contract: writes {1, value} when there is a result to write and reports success.
+// How every handler ends: writes {1, value} when there is a result to write and reports success.
 inline BOOL ScriptAnswer(ScriptValue* result, int32_t value) {
     if (result) *result = ScriptValue::Integer(value);
     return 1;

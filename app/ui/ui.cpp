@@ -3,8 +3,8 @@
 #include <iterator>
 #include <new>
 
-#include "app/ui/sorted_array.h"
 #include "app/base/view_base.h"
+#include "app/ui/sorted_array.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -65,7 +65,7 @@ UI::UI(const ViewFactory& factory) {
     // The fields start as declared: no screen, no source, both view pointers null, dimmer 255.
     g_MsgElementTable.Reserve(kSortedArrayGranularity);
     g_ScriptDataTable.Reserve(kSortedArrayGranularity);
-    // VideoWindow: m_pVideoWindow = new VideoWindow (created first, before every view)
+    // [pending VideoWindow] m_pVideoWindow = new VideoWindow (created first, before every view)
     for (unsigned i = 0; i < kViewKindCount; ++i) {
         const auto kind = static_cast<ViewKind>(i);
         try {
@@ -85,7 +85,7 @@ UI::~UI() {
         delete view;
         view = nullptr;
     }
-    // VideoWindow: delete m_pVideoWindow (last)
+    // [pending VideoWindow] delete m_pVideoWindow (last)
     g_MsgElementTable.Release();
     g_ScriptDataTable.Release();
 }

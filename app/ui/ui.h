@@ -198,6 +198,8 @@ public:
     // As GetSourceView, and the navigation controller for 18.
     ViewBase* GetViewObject(uint8_t id) const;
     BOOL IsProgramAvailable(uint8_t id) const;
+    // The navigation controller's answer whether navigation can run; 0 without a controller.
+    BOOL IsNaviAvailable() const;
     BOOL IsSourceSwitchBlocked(uint32_t mode, uint8_t id) const;
     BOOL IsMediaView() const { return ViewID == 2; }
     BOOL IsMediaSource() const { return DefaultView == 2; }
@@ -357,7 +359,6 @@ private:
     HomeView* HomeObject() const;  // null while the home slot holds another view
     BTView* BTObject() const { return nullptr; }
     NaviView* NaviObject() const { return nullptr; }
-    bool NaviAvailable() const;
 
     // OpenUIView's steps.
     void xMapView(uint8_t id);

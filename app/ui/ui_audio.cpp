@@ -2,8 +2,8 @@
 // call, the navigation voice, the display switched off), and the play state of the player sources.
 #include <span>
 
-#include "app/ui/ui.h"
 #include "app/base/view_base.h"
+#include "app/ui/ui.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -63,28 +63,28 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
         case 3:
         case 4:
             if (m_pMpegView) {
-                // MpegView: state = m_pMpegView->GetPlayState() >> 16
+                // [pending MpegView] state = m_pMpegView->GetPlayState() >> 16
             }
             return MapPlayState(state, kDiscPlayStates);
         case 2:
             if (m_pMediaView) {
-                // MediaView: state = m_pMediaView->GetPlayState()
+                // [pending MediaView] state = m_pMediaView->GetPlayState()
             }
             return state;
         case 16:
         case 21:
             if (root && root->m_piPodData) {
-                // CiPodData: state = root->m_piPodData->GetCurrPlayState()
+                // [pending CiPodData] state = root->m_piPodData->GetCurrPlayState()
             }
             return MapPlayState(state, kDockedPlayStates);
         case 22:
             if (root && root->m_pPndrData) {
-                // CPndrData: state = root->m_pPndrData->GetPlayStatus()
+                // [pending CPndrData] state = root->m_pPndrData->GetPlayStatus()
             }
             return MapPlayState(state, kDockedPlayStates);
         case 24:
             if (root && root->m_pBTData) {
-                // CBTData: state = root->m_pBTData->GetA2dpPlayerState() (0 when the query fails)
+                // [pending CBTData] state = root->m_pBTData->GetA2dpPlayerState() (0 when the query fails)
             }
             return state;
         default:

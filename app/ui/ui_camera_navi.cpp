@@ -22,7 +22,7 @@ constexpr uint32_t kVolNaviBeforeCamera = 1u << 4;
 
 void StopVideo(UI& ui) {
     if (ui.m_pVideoWindow) {
-        // VideoWindow: ui.m_pVideoWindow->StopVideo()
+        // [pending VideoWindow] ui.m_pVideoWindow->StopVideo()
     }
 }
 
@@ -38,7 +38,7 @@ void ReturnToSource(UI& ui, uint8_t view) {
     });
     if (naviBefore) {
         if (ui.m_pNaviView) {
-            // UI navigation hand-over: ui.ShowNaviView(1, 0)
+            // [pending UI] ui.ShowNaviView(1, 0)
         }
         ui_status::ChangeBits(&SYSTEM_SETTINGS::dwVolumeOptions, kVolNaviBeforeCamera, false);
         return;
@@ -63,7 +63,7 @@ void UI::CameraCleanup() {
         protocol->TxMpuDeviceStatusRep();
     }
     if (m_pVideoWindow) {
-        // CMiniWin: when the mini window's top layer is above 1, Refresh(1)
+        // [pending CMiniWin] when the mini window's top layer is above 1, Refresh(1)
     }
 }
 
@@ -106,7 +106,7 @@ BOOL UI::CameraExit() {
 BOOL UI::ExitMpuView() {
     if (ReturnViewID == kViewNavi) {
         if (m_pNaviView) {
-            // UI navigation hand-over: ShowNaviView(1, 0)
+            // [pending UI] ShowNaviView(1, 0)
         }
     } else if ((ReturnViewID == kViewHome || ReturnViewID == kViewSetup) && ReturnViewID != ViewID) {
         OpenUIView(ReturnViewID);

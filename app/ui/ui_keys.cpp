@@ -4,11 +4,11 @@
 #include <functional>
 #include <utility>
 
+#include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
-#include "app/base/view_base.h"
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -181,7 +181,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
 void NothingKey(UI&, KeyCode, KeyState) {}
 
 void NaviKey(UI&, KeyCode, KeyState) {
-    // [pending UI navigation] NaviKeyProc(state);
+    // [pending UI] NaviKeyProc(state);
 }
 
 void TunerKey(UI& ui, KeyCode, KeyState state) {
@@ -212,7 +212,7 @@ void TelephoneKey(UI&, KeyCode, KeyState state) {
 }
 
 void NaviProcessKey(UI&, KeyCode, KeyState) {
-    // [pending UI navigation] NaviProcessKeyProc(state);
+    // [pending UI] NaviProcessKeyProc(state);
 }
 
 using KeyHandler = void (*)(UI& ui, KeyCode key, KeyState state);
@@ -376,7 +376,7 @@ void UI::CloseShortCutBar() {
 
 void UI::GoHome() {
     m_dwFlags |= kUIFlagHomeKey;
-    // [pending UI navigation] if (NaviOnTop()) ShowNaviView(0, 0);
+    // [pending UI] if (NaviOnTop()) ShowNaviView(0, 0);
     if (CameraWithGear()) {
         m_dwFlags &= ~kUIFlagHomeKey;
         return;

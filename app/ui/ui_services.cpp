@@ -3,10 +3,10 @@
 // the AV inputs' picture and the program's mute.
 #include <iterator>
 
+#include "app/base/view_base.h"
 #include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
-#include "app/base/view_base.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -37,18 +37,18 @@ void UI::ShowMediaVideo(BOOL show, BOOL stop) {
     const bool showOnMediaScreen = show == 1 && !cameraWanted && ViewID == kViewMedia;
     bool hideOwnVideo = false;  // show 0 while a video file plays in the media library's own video
     if (show == 0 && IsMediaVideoShown()) {
-        // MediaView: hideOwnVideo = the media view's video-shown byte
+        // [pending MediaView] hideOwnVideo = the media view's video-shown byte
     }
     if (showOnMediaScreen || hideOwnVideo) {
         if (stop) {
             if (m_pMediaView) {
-                // MediaView: m_pMediaView->StopMedia(0)
+                // [pending MediaView] m_pMediaView->StopMedia(0)
             }
         } else if (m_pMediaView) {
-            // MediaView: m_pMediaView->ShowMediaVideo(show)
+            // [pending MediaView] m_pMediaView->ShowMediaVideo(show)
         }
     } else if (stop && m_pMediaView) {
-        // MediaView: m_pMediaView->StopMedia(0)
+        // [pending MediaView] m_pMediaView->StopMedia(0)
     }
 }
 
@@ -59,7 +59,7 @@ BOOL UI::IsMediaVideoOnFront(uint32_t mode) {
     if (mode == 0 && protocol->IsCurrCameraMode()) {
         // The camera needs the video overlay: the media view lets it go.
         if (m_pMediaView) {
-            // MediaView: m_pMediaView->ReleaseVideoOverlay(0)
+            // [pending MediaView] m_pMediaView->ReleaseVideoOverlay(0)
         }
         return 0;
     }
@@ -85,7 +85,7 @@ BOOL UI::SetWideScreen(BOOL on) {
 BOOL UI::IsBTConnected() {
     uint32_t indicator = 0;
     if (BTObject()) {
-        // BTView: indicator = BTObject()->GetDeviceIndicator()
+        // [pending BTView] indicator = BTObject()->GetDeviceIndicator()
     }
     return indicator != 0 ? 1 : 0;
 }
@@ -93,7 +93,7 @@ BOOL UI::IsBTConnected() {
 uint8_t UI::GetBTServiceSupport() {
     uint8_t services = 0;
     if (BTObject()) {
-        // BTView: services = BTObject()->GetServiceSupport()
+        // [pending BTView] services = BTObject()->GetServiceSupport()
     }
     return services;
 }
@@ -107,7 +107,7 @@ BOOL UI::SourceKeyHandle(uint8_t source, KeyCode key, KeyState state) {
 
 void UI::ResetWallpapers() {
     if (m_pWallpaperView) {
-        // WallpaperView: m_pWallpaperView->ResetWallpapers()
+        // [pending WallpaperView] m_pWallpaperView->ResetWallpapers()
     }
 }
 

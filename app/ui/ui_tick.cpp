@@ -287,8 +287,8 @@ void UI::KeyRepeatProc() {
     KeyHeldTime = now - KeyDownTick;
     if (KeyHeldTime < kKeyRepeatStepMs) return;
     ++g_KeyRepeatCount;
-    // Steps 1, 2 and 4 on give the hold states; step 3 gives none, so they fall at 0.5 s, 1 s, 2 s,
-    // 2.5 s, ...
+    // The first, second and fourth repeat on give the hold states; the third gives none, so they fall
+    // at 0.5 s, 1 s, 2 s, 2.5 s, ...
     if (g_KeyRepeatCount == 1) {
         KeyProc(HeldKey, kKeyHeldHalfSecond);
     } else if (g_KeyRepeatCount == 2) {

@@ -1,9 +1,9 @@
 // UI: switching screens (OpenUIView, SetViewByID), the layout's screen calls and the view queries.
 #include <iterator>
 
+#include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
@@ -178,7 +178,7 @@ void UI::OpenUIView(uint8_t id) {
         ViewSendMessage(kMsgOsdLanguage, language, 0, 0);
         const bool cameraPicture = ReadStatus(protocol).device & kDevCameraPicture;
         if (!(id == kViewCamera && cameraPicture) && m_pVideoWindow) {
-            // VideoWindow: m_pVideoWindow->SwitchVideoChannel(0)
+            // [pending VideoWindow] m_pVideoWindow->SwitchVideoChannel(0)
         }
         if (platform::win::WindowHandle window = platform::win::GetMainWindow()) {
             platform::win::ShowWindow(window, platform::win::SW_SHOW);
@@ -189,15 +189,15 @@ void UI::OpenUIView(uint8_t id) {
     }
 
     xChangeMpuStatus(kMpuViewSwitch, 0);
-    // camera and navigation hand-over: UpdateReturnView()
+    // [pending UI] UpdateReturnView()
 
     if (id == kViewCamera) {
         if (ViewID == kViewMpu) DestroyUIView(kViewMpu);
-        // camera hand-over: xIntoCamera()
+        // [pending UI] xIntoCamera()
         return;
     }
     if (id == kViewNavi) {
-        // navigation hand-over: the navigation program comes to the front instead of a screen
+        // [pending UI] the navigation program comes to the front instead of a screen (ShowNaviView)
         return;
     }
     if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() &&
@@ -209,7 +209,7 @@ void UI::OpenUIView(uint8_t id) {
     if (id == kViewBTAudio) {
         CSystemData* root = GetSystemDataPointer();
         if (root && root->m_pBTData) {
-            // CBTData: root->m_pBTData->SendA2DPConnect(1)
+            // [pending CBTData] root->m_pBTData->SendA2DPConnect(1)
         }
     }
 
@@ -226,7 +226,7 @@ void UI::OpenUIView(uint8_t id) {
     if (ViewID == 8) {
         CSystemData* root = GetSystemDataPointer();
         if (root && root->m_pDABData) {
-            // CDABData: root->m_pDABData->DABComExit()
+            // [pending CDABData] root->m_pDABData->DABComExit()
         }
     }
     if (DefaultView != oldDefault) xChangeSource(oldDefault);
@@ -293,9 +293,9 @@ void UI::xChangeSource(uint8_t oldDefault) {
     }
 
     if (m_pVideoWindow) {
-        // CMiniWin: with the navigation program on top and the overlay's mini window shown, show
+        // [pending CMiniWin] with the navigation program on top and the overlay's mini window shown, show
         // GetDefaultMiniWinKind() (17 only when the mini window holds no call state)
-        // CDDrawControl: ResetPlayStatus()
+        // [pending CDDrawControl] ResetPlayStatus()
     }
 }
 
@@ -319,7 +319,7 @@ void UI::xSendSwitchMessages() {
     }
     uint32_t indicator = 0;  // no Bluetooth device without the Bluetooth view
     if (BTObject()) {
-        // BTView: indicator = BTObject()->GetDeviceIndicator()
+        // [pending BTView] indicator = BTObject()->GetDeviceIndicator()
     }
     ViewSendMessage(kMsgBTIndicator, indicator, 0, 0);
 }
@@ -362,15 +362,15 @@ ViewBase* UI::GetViewObject(uint8_t id) const {
     return id == kViewNavi ? m_pNaviView : GetSourceView(id);
 }
 
-bool UI::NaviAvailable() const {
-    if (!NaviObject()) return false;
-    // NaviView: return NaviObject()->IsNaviAvailable();
-    return false;
+BOOL UI::IsNaviAvailable() const {
+    if (!NaviObject()) return 0;
+    // [pending NaviView] return NaviObject()->IsNaviAvailable();
+    return 0;
 }
 
 BOOL UI::IsProgramAvailable(uint8_t id) const {
     if (!HomeObject()) return 0;
-    if (id == kViewNavi) return NaviAvailable() ? 1 : 0;
+    if (id == kViewNavi) return IsNaviAvailable();
     return HomeView::IsProgramAvailable(id, 0);
 }
 
@@ -389,7 +389,7 @@ BOOL UI::IsSourceSwitchBlocked(uint32_t mode, uint8_t id) const {
     if (mode == 0) return telephone && id != kViewTelephone ? 1 : 0;
     if (mode == 1) {
         if (telephone && !(sys & kSysNaviRunning)) return 1;
-        return NaviAvailable() ? 0 : 1;
+        return IsNaviAvailable() ? 0 : 1;
     }
     return 0;
 }
@@ -403,7 +403,7 @@ uint8_t UI::GetDefaultMiniWinKind() {
         }
     }
     if (m_pVideoWindow) {
-        // CMiniWin: PushLayer(1); top layer 3, 4, 5 -> kind 16, 15, 17; still 0 -> CloseLayer(0, 0)
+        // [pending CMiniWin] PushLayer(1); top layer 3, 4, 5 -> kind 16, 15, 17; still 0 -> CloseLayer(0, 0)
     }
     return kind;
 }
@@ -417,6 +417,6 @@ void UI::PollViewData() {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
     }
     if (m_pVideoWindow) {
-        // CDDrawControl: the overlay's PollMiniWin(), when the overlay exists
+        // [pending CDDrawControl] the overlay's PollMiniWin(), when the overlay exists
     }
 }

@@ -39,10 +39,10 @@ bool DockedPlayerInUse() {
     if (!root) return false;
     bool inUse = false;
     if (root->m_piPodData) {
-        // CiPodData: inUse = root->m_piPodData->GetiPodFlag(2)
+        // [pending CiPodData] inUse = root->m_piPodData->GetiPodFlag(2)
     }
     if (!inUse && root->m_pPndrData) {
-        // CPndrData: inUse = root->m_pPndrData->GetPndrStatusFlag(3)
+        // [pending CPndrData] inUse = root->m_pPndrData->GetPndrStatusFlag(3)
     }
     return inUse;
 }
@@ -80,14 +80,15 @@ void UI::ShowVolume() {
     const uint32_t volume = protocol->GetMultiVolume(static_cast<int>(type));
     if (IsOverlayMode()) {
         if (m_pVideoWindow) {
-            // CDDrawControl: ShowVolumeBar(type, volume, AUDIO_SETTINGS::byMaxVolume, notMuted, 0, 0)
+            // [pending CDDrawControl] ShowVolumeBar(type, volume, AUDIO_SETTINGS::byMaxVolume, notMuted, 0,
+            // 0)
         }
     } else {
         OpenDUIView(kViewVolumeOverlay, VolumeScreenParam(volume, type, notMuted));
     }
     ViewSendMessage(kMsgVolume, notMuted, volume, 0);
     if (NaviObject()) {
-        // NaviView: NaviObject()->SendNaviSetting(1)
+        // [pending NaviView] NaviObject()->SendNaviSetting(1)
     }
 }
 
@@ -102,15 +103,15 @@ void UI::ApplyVolumeChange() {
         if (front == kSourceiPod || front == kSourcePandora || front == kSourceTelephone ||
             DockedPlayerInUse()) {
             if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-                // CiPodData: root->m_piPodData->RefreshiPodVolumeControl()
+                // [pending CiPodData] root->m_piPodData->RefreshiPodVolumeControl()
             }
         }
         if ((front == kSourceMedia || front == kSourceTelephone) && m_pMediaView) {
-            // MediaView: m_pMediaView->ApplyVolume()
+            // [pending MediaView] m_pMediaView->ApplyVolume()
         }
     } else if (type == kVolumeNavi) {
         if (NaviObject()) {
-            // NaviView: NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
+            // [pending NaviView] NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
         }
     }
 }
@@ -151,19 +152,19 @@ void UI::NaviVoiceProc(BOOL on) {
         protocol->SetMpuStatusFlag(0, true);
         SetPlayerNaviAttenuation(1);
         if (NaviObject()) {
-            // NaviView: NaviObject()->CancelMpuStatusTimeout();
-            // NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
+            // [pending NaviView] NaviObject()->CancelMpuStatusTimeout();
+            // [pending NaviView] NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
         }
         return;
     }
     bool prompting = false;  // navigation flags 0 and 4
     if (NaviObject()) {
-        // NaviView: prompting = NaviObject()->GetNaviFlag(0) || NaviObject()->GetNaviFlag(4)
+        // [pending NaviView] prompting = NaviObject()->GetNaviFlag(0) || NaviObject()->GetNaviFlag(4)
     }
     if (prompting) return;
     protocol->SetMpuStatusFlag(0, false);
     if (protocol->GetMpuStatusFlag(1) && NaviObject()) {
-        // NaviView: NaviObject()->StartMpuStatusTimeout(500)
+        // [pending NaviView] NaviObject()->StartMpuStatusTimeout(500)
     }
     SetPlayerNaviAttenuation(0);
 }
@@ -176,11 +177,11 @@ void UI::SetPlayerNaviAttenuation(BOOL on) {
     [[maybe_unused]] const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
     if (ui_status::SysStatus() & kSysMediaViewOpen) {
         if (m_pMediaView) {
-            // MediaView: m_pMediaView->ApplyVolumeFaded(volume, fade)
+            // [pending MediaView] m_pMediaView->ApplyVolumeFaded(volume, fade)
         }
     } else if (DockedPlayerInUse()) {
         if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-            // CiPodData: root->m_piPodData->SetiPodVolume(volume, fade)
+            // [pending CiPodData] root->m_piPodData->SetiPodVolume(volume, fade)
         }
     }
 }
@@ -199,14 +200,14 @@ void UI::OnNaviMixSetting(BOOL mute) {
     if (protocol->GetMpuStatusFlag(0)) {
         SetPlayerNaviAttenuation(NaviMixMode() == kNaviMixLowerPlayers ? 1 : 0);
         if (NaviObject()) {
-            // NaviView: NaviObject()->SetNaviVolume(naviVolume)
+            // [pending NaviView] NaviObject()->SetNaviVolume(naviVolume)
         }
         return;
     }
     // The navigation window takes a volume only while the voice flag is set: set it for the change.
     protocol->SetMpuStatusFlag(0, true);
     if (NaviObject()) {
-        // NaviView: NaviObject()->SetNaviVolume(naviVolume)
+        // [pending NaviView] NaviObject()->SetNaviVolume(naviVolume)
     }
     protocol->SetMpuStatusFlag(0, false);
 }
@@ -214,6 +215,6 @@ void UI::OnNaviMixSetting(BOOL mute) {
 void UI::OnNaviPromptSetting(uint32_t state) {
     if (state != 2) return;
     if (m_pVideoWindow) {
-        // CMiniWin: when the mini window shows kind 15, CloseLayer(4, 1)
+        // [pending CMiniWin] when the mini window shows kind 15, CloseLayer(4, 1)
     }
 }

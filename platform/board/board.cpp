@@ -1,4 +1,5 @@
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 
 #include <sys/utsname.h>
 

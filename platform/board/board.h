@@ -94,11 +94,4 @@ std::optional<TouchRegion> ClaimedTouchRegion();  // nothing while no region is 
 void SetDriverTouchPosition(uint16_t x, uint16_t y);
 uint32_t OpenBoardDeviceCount();
 
-// Test control: every later call of the named operation ("SetGPIOOutput", "SetBackLight", ...) fails
-// without changing anything; SetGpioFails limits the failure to one output.
-void SetCallFails(std::string_view name, bool fails);
-void SetGpioFails(uint32_t id, bool fails);
-// Forgets every level, value, open device and failure (the sink stays).
-void ResetBoard();
-
 }  // namespace platform::board

@@ -1,7 +1,5 @@
 #include "platform/os/command_line.h"
 
-#include <string_view>
-
 #include "platform/os/device_path.h"
 
 namespace platform::os {
@@ -11,39 +9,61 @@ CommandLine& LoadTime() {
     static CommandLine cl;
     return cl;
 }
+
+const OptionSpec* Find(OptionTable options, std::string_view name) {
+    for (const OptionSpec& spec : options)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+void Take(CommandLine& cl, const OptionSpec& spec, std::string value) {
+    switch (spec.setting) {
+        case PlatformSetting::DeviceRoot:
+            cl.root = std::move(value);
+            break;
+        case PlatformSetting::PortPath: {
+            const auto eq = value.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+                if (cl.error.empty() && !value.empty())
+                    cl.error = std::string(spec.name) + " wants " + std::string(spec.value) + ", got '" +
+                               value + "'";
+            } else {
+                cl.ports.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+            }
+            break;
+        }
+        case PlatformSetting::ConsoleOnStdio:
+            cl.console = true;
+            break;
+        case PlatformSetting::ConsoleSocket:
+            cl.control = std::move(value);
+            break;
+        case PlatformSetting::None:
+            cl.others.emplace_back(spec.name, std::move(value));
+            break;
+    }
+}
 }  // namespace
 
-CommandLine CommandLine::Parse(int argc, char** argv, bool strict) {
+CommandLine CommandLine::Parse(int argc, char** argv, OptionTable options, bool strict) {
     CommandLine cl;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&](const char* what) -> std::string {
-            if (i + 1 >= argc) {
-                if (cl.error.empty()) cl.error = std::string(arg) + " needs " + what;
-                return {};
-            }
-            return argv[++i];
-        };
-        if (arg == "--root") {
-            cl.root = value("a folder");
-        } else if (arg == "--port") {
-            const std::string spec = value("NAME=PATH");
-            const auto eq = spec.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) {
-                if (cl.error.empty() && !spec.empty()) cl.error = "--port wants NAME=PATH, got '" + spec + "'";
-            } else {
-                cl.ports.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
-            }
-        } else if (arg == "--console") {
-            cl.console = true;
-        } else if (arg == "--control") {
-            cl.control = value("a socket path");
-        } else if (strict && cl.error.empty()) {
-            cl.error = "unknown argument '" + std::string(arg) + "'";
+        const OptionSpec* spec = Find(options, arg);
+        if (!spec) {
+            if (strict && cl.error.empty()) cl.error = "unknown argument '" + std::string(arg) + "'";
+            continue;
         }
+        std::string value;
+        if (!spec->value.empty()) {
+            if (i + 1 >= argc) {
+                if (cl.error.empty()) cl.error = std::string(arg) + " needs " + std::string(spec->value);
+                continue;
+            }
+            value = argv[++i];
+        }
+        Take(cl, *spec, std::move(value));
     }
-    if (strict && cl.error.empty() && cl.console && !cl.control.empty())
-        cl.error = "--console and --control exclude each other";
     return cl;
 }
 
@@ -53,17 +73,15 @@ void CommandLine::Apply() const {
     for (const auto& [name, path] : ports) SetPortPath(name, path);
 }
 
-const char* CommandLine::Usage() {
-    return "usage: TK58 --root DIR --port COM7:=PATH [--port NAME=PATH ...] [--console | --control SOCKET]";
+const CommandLine& LoadTimeCommandLine() {
+    return LoadTime();
 }
-
-const CommandLine& LoadTimeCommandLine() { return LoadTime(); }
 
 // glibc hands argc and argv to the constructors of a shared object; this runs before the protocol
 // library's own load-time step, which depends on this library.
 __attribute__((constructor)) static void ParseAtLoad(int argc, char** argv) {
-    if (argc <= 0 || !argv) return;
-    LoadTime() = CommandLine::Parse(argc, argv, false);
+    if (argc <= 0 || !argv || !ProgramOptionTable) return;
+    LoadTime() = CommandLine::Parse(argc, argv, ProgramOptionTable(), false);
     LoadTime().Apply();
 }
 

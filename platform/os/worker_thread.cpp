@@ -1,5 +1,6 @@
 #include "platform/os/worker_thread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 
 namespace platform::os {
 
-bool WorkerThread::Start(std::function<void(std::stop_token)> body, Priority priority) {
+bool WorkerThread::Start(std::function<void(std::stop_token)> body, Priority priority, const char* name) {
     if (m_thread.joinable()) return false;
     try {
         m_thread = std::jthread([body = std::move(body), priority](std::stop_token token) {
@@ -22,6 +23,7 @@ bool WorkerThread::Start(std::function<void(std::stop_token)> body, Priority pri
     } catch (const std::system_error&) {
         return false;
     }
+    if (name != nullptr) pthread_setname_np(m_thread.native_handle(), name);
     return true;
 }
 

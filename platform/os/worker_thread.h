@@ -15,8 +15,10 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Starts the body once; returns false when it already runs or the thread cannot be created.
-    bool Start(std::function<void(std::stop_token)> body, Priority priority = Priority::Normal);
+    // Starts the body once; returns false when it already runs or the thread cannot be created. A name
+    // (up to 15 characters) is given to the thread before Start returns; it shows in /proc and tools.
+    bool Start(std::function<void(std::stop_token)> body, Priority priority = Priority::Normal,
+               const char* name = nullptr);
     // Sets the stop flag and waits for the body to return.
     void Stop();
     void RequestStop() { m_thread.request_stop(); }

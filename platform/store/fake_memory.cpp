@@ -1,13 +1,18 @@
-// Test fake of the store library: records every call in a text journal and answers a settable result.
-// Built once with every entry point and once without each of them (FAKE_MEMORY_OMIT_<name>), so that
-// tests can check what the binding passes and how it copes with a missing entry point.
+// Test fake of the store library: every entry point of the table records its call in a text journal
+// ("SaveData 10 165900 22 0x...") and answers a settable result. The build makes one variant with every
+// entry point and one per entry point that lacks it (hidden from the export list), so that tests can
+// check what the binding passes and how it copes with a missing entry point.
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "platform/os/types.h"
 #include "platform/os/utf16.h"
+#include "platform/store/fake_memory_controls.h"
+#include "platform/store/memory_entry_points.h"
+
+TK58_MODULE_EXPORTS(TK58_MEMORY_ENTRY_POINTS)
+TK58_MODULE_EXPORTS(TK58_FAKE_MEMORY_CONTROLS)
 
 namespace {
 
@@ -27,23 +32,33 @@ BOOL Record(const std::string& line) {
     return J().result;
 }
 
-std::string Numbers(std::initializer_list<uint64_t> values) {
-    std::string out;
-    for (uint64_t v : values) out += " " + std::to_string(v);
-    return out;
+// One argument as the journal shows it: numbers in decimal, pointers as %p, paths as UTF-8.
+std::string Text(uint32_t value) {
+    return std::to_string(value);
+}
+std::string Text(const void* p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", p);
+    return buf;
+}
+std::string Text(const char16_t* path) {
+    return path ? platform::os::ToUtf8(path) : std::string("(null)");
 }
 
-std::string Pointer(const void* p) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, " %p", p);
-    return buf;
+template <typename... Args>
+std::string Arguments(const Args&... args) {
+    return ((" " + Text(args)) + ... + std::string());
 }
 
 }  // namespace
 
+#define FAKE_MEMORY_ENTRY_(name, result, missing, params, args)     \
+    result name params {                                            \
+        return static_cast<result>(Record(#name + Arguments args)); \
+    }
+
 extern "C" {
 
-// The journal so far, one line per call ("SaveData 10 165900 22 0x..."); valid until the next call.
 const char* FakeMemoryJournal() {
     static std::string copy;
     std::lock_guard lock(J().mutex);
@@ -57,46 +72,6 @@ void FakeMemoryReset(BOOL result) {
     J().result = result;
 }
 
-#ifndef FAKE_MEMORY_OMIT_InitMemFilePath
-BOOL InitMemFilePath(const char16_t* path) {
-    return Record("InitMemFilePath " + (path ? platform::os::ToUtf8(path) : std::string("(null)")));
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_InitMemDllData
-BOOL InitMemDllData(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return Record("InitMemDllData" + Numbers({a, b, c, d}));
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_InitMemDataStruct
-BOOL InitMemDataStruct(uint32_t block, uint32_t offset, uint32_t size) {
-    return Record("InitMemDataStruct" + Numbers({block, offset, size}));
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_LoadData
-BOOL LoadData(uint32_t block, uint32_t offset, uint32_t length, void* buffer) {
-    return Record("LoadData" + Numbers({block, offset, length}) + Pointer(buffer));
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_SaveData
-BOOL SaveData(uint32_t block, uint32_t offset, uint32_t length, const void* buffer) {
-    return Record("SaveData" + Numbers({block, offset, length}) + Pointer(buffer));
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_MemoryExit
-BOOL MemoryExit() {
-    return Record("MemoryExit");
-}
-#endif
-
-#ifndef FAKE_MEMORY_OMIT_MemoryDestroy
-BOOL MemoryDestroy() {
-    return Record("MemoryDestroy");
-}
-#endif
+TK58_MEMORY_ENTRY_POINTS(FAKE_MEMORY_ENTRY_)
 
 }  // extern "C"

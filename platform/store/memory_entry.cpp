@@ -2,9 +2,12 @@
 // process; each entry point takes the store's lock, so callers on any thread are serialised.
 #include <string>
 
-#include "platform/os/types.h"
 #include "platform/os/utf16.h"
+#include "platform/store/memory_entry_points.h"
 #include "platform/store/settings_store.h"
+
+// The definitions below cannot drift from the table: another signature does not compile.
+TK58_MODULE_EXPORTS(TK58_MEMORY_ENTRY_POINTS)
 
 namespace {
 

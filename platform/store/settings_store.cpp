@@ -136,19 +136,14 @@ bool SettingsStore::xRead() {
         return false;
     }
     for (Block& b : m_blocks) {
-        const uint64_t stride = kSlotHeaderSize + b.size;
-        for (int slot = 0; slot < 2; ++slot) {
-            const uint64_t at = b.region + static_cast<uint64_t>(slot) * stride;
-            if (at >= image.size()) break;
-            SlotHeader h;
-            if (!SlotHeader::Decode(image.data() + at, image.size() - at, static_cast<uint16_t>(b.number),
-                                    b.size, h))
-                continue;
-            if (b.current >= 0 && h.sequence <= b.sequence) continue;
-            b.current = slot;
-            b.sequence = h.sequence;
-            std::memcpy(b.data.data(), image.data() + at + kSlotHeaderSize, b.size);
-        }
+        SlotHeader h;
+        const int slot =
+            CurrentSlot(image.data(), image.size(), b.region, static_cast<uint16_t>(b.number), b.size, h);
+        if (slot < 0) continue;
+        b.current = slot;
+        b.sequence = h.sequence;
+        const uint64_t at = b.region + static_cast<uint64_t>(slot) * (kSlotHeaderSize + b.size);
+        std::memcpy(b.data.data(), image.data() + at + kSlotHeaderSize, b.size);
     }
     m_read = true;
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/store/store_file.h"
@@ -18,6 +19,9 @@ public:
     static constexpr uint32_t kMaxBlocks = 64;
     static constexpr uint32_t kMaxBlockSize = 1u << 20;
     static constexpr uint32_t kMaxPathLength = 260;
+
+    // sync is the file's data sync (fdatasync unless given).
+    explicit SettingsStore(StoreFile::SyncFunction sync = {}) : m_file(std::move(sync)) {}
 
     // Sets the device path of the file and starts over: no blocks, nothing read yet.
     bool SetFilePath(std::u16string devicePath);

@@ -30,4 +30,20 @@ bool SlotHeader::Decode(const uint8_t* slot, size_t available, uint16_t block, u
     return true;
 }
 
+int CurrentSlot(const uint8_t* image, size_t imageSize, uint64_t region, uint16_t block, uint32_t size,
+                SlotHeader& out) {
+    const uint64_t stride = kSlotHeaderSize + uint64_t{size};
+    int current = -1;
+    for (int slot = 0; slot < 2; ++slot) {
+        const uint64_t at = region + static_cast<uint64_t>(slot) * stride;
+        if (at >= imageSize) break;
+        SlotHeader h;
+        if (!SlotHeader::Decode(image + at, imageSize - at, block, size, h)) continue;
+        if (current >= 0 && h.sequence <= out.sequence) continue;
+        current = slot;
+        out = h;
+    }
+    return current;
+}
+
 }  // namespace platform::store

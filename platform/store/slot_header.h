@@ -45,6 +45,12 @@ struct SlotHeader {
     static bool Decode(const uint8_t* slot, size_t available, uint16_t block, uint32_t size, SlotHeader& out);
 };
 
+// The slot of a block's region (slot 0 at image[region], slot 1 right after it) that holds the block's
+// content: the valid one with the higher sequence number, slot 0 on a tie; -1 when neither is valid or
+// the image ends before them. Fills in out for the slot it answers.
+int CurrentSlot(const uint8_t* image, size_t imageSize, uint64_t region, uint16_t block, uint32_t size,
+                SlotHeader& out);
+
 // Byte offset of the CRC field: everything before it is covered by the CRC.
 inline constexpr uint32_t kSlotCrcOffset = 20;
 static_assert(kSlotCrcOffset + 4 == kSlotHeaderSize, "the CRC closes the slot header");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::store {
 namespace {
@@ -21,6 +22,8 @@ bool SyncFolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+StoreFile::StoreFile(SyncFunction sync) : m_sync(sync ? std::move(sync) : SyncFunction(fdatasync)) {}
 
 StoreFile::OpenResult StoreFile::OpenExisting(const std::string& path) {
     Close();
@@ -78,7 +81,7 @@ bool StoreFile::WriteAt(uint64_t position, const uint8_t* data, size_t size) con
 }
 
 bool StoreFile::SyncData() const {
-    return m_fd >= 0 && fdatasync(m_fd) == 0;
+    return m_fd >= 0 && m_sync(m_fd) == 0;
 }
 
 bool StoreFile::Remove(const std::string& path) {

@@ -3,6 +3,7 @@
 // and syncs of the folder when the file is created or removed, so that those survive a power loss.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@ class StoreFile {
 public:
     enum class OpenResult { Opened, Missing, Failed };
 
-    StoreFile() = default;
+    // The data sync of a descriptor, fdatasync unless given; answers 0 on success.
+    using SyncFunction = std::function<int(int fd)>;
+
+    explicit StoreFile(SyncFunction sync = {});
     ~StoreFile() { Close(); }
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
@@ -34,6 +38,7 @@ public:
     static bool Remove(const std::string& path);
 
 private:
+    SyncFunction m_sync;
     int m_fd = -1;
 };
 

@@ -4,8 +4,8 @@
 #include "platform/board/board.h"
 #include "platform/os/local_time.h"
 #include "protocol/mcu/protocol.h"
-#include "protocol/radio/radio_data.h"
 #include "protocol/mcu/settings_layout.h"
+#include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -209,7 +209,7 @@ void CProtocol::RxCDCInfoCfm(const uint8_t* /*frame*/) {}
 void CProtocol::RxUpgradeCfm(const uint8_t* frame, int kind) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pUpgradeData == nullptr) return;
-    // CUpgradeData: root->m_pUpgradeData->RxDataHandler(frame, kind);
+    // [pending CUpgradeData] root->m_pUpgradeData->RxDataHandler(frame, kind);
     (void)frame;
     (void)kind;
 }
@@ -234,8 +234,9 @@ void CProtocol::RxMcuGetSettingCfm(const uint8_t* frame) {
     settings_layout::UnpackSettingsAnswer(s, frame + 1, withClock);
 
     // Bit 1 of the video options is read as the complement of bit 2.
-    s.dwVideoOptions = (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
-                                                           : (s.dwVideoOptions | (1u << 1));
+    settings_layout::Store(s, &SYSTEM_SETTINGS::dwVideoOptions,
+                           (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
+                                                               : (s.dwVideoOptions | (1u << 1)));
     if (s.byVideoBrightness == 255) s.byVideoBrightness = 130;
     if (s.byVideoContrast == 255) s.byVideoContrast = 100;
     if (s.byVideoSaturation == 255) s.byVideoSaturation = 100;
@@ -282,7 +283,7 @@ void CProtocol::RxMcuRadioDBGinfo(const uint8_t* frame) {
 void CProtocol::RxMcuDABSrvLinkInd(const uint8_t* frame, int length) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDABData == nullptr) return;
-    // CDABData: root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
+    // [pending CDABData] root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
     (void)frame;
     (void)length;
 }

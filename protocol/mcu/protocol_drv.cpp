@@ -12,6 +12,8 @@ namespace {
 
 using platform::os::LockGuard;
 
+static_assert(std::atomic<uint16_t>::is_always_lock_free && std::atomic<uint8_t>::is_always_lock_free);
+
 constexpr uint16_t kFirstResendTicks = 10;
 constexpr uint16_t kResendTicks = 50;
 constexpr uint8_t kReportCmd = 3;
@@ -148,6 +150,7 @@ void CProtocolDrv::TxDataHandle() {
     m_byResendCount = 0;
     std::memcpy(m_abyCurrentReq, slot, sizeof m_abyCurrentReq);
     const uint8_t cmd = m_abyCurrentReq[kTxSlotCmd];
+    m_byCurrentCmd.store(cmd, std::memory_order_release);
     if (CProtocol::IsReqFrame(cmd)) {
         if (cmd == kAudioCmd) m_dwExpectedKey = m_abyCurrentReq[kTxSlotD0];
         if (cmd == kUpgradeDataCmd) {
@@ -250,7 +253,7 @@ void CProtocolDrv::DvbtTaskDetect() {
     // Taken in any case, so that the port's read thread never stalls on a full queue.
     if (!root->m_pDvbtRxQueue->QueueOutCopy(slot, sizeof slot)) return;
     if (root->m_pDVBTData != nullptr) {
-        // CDVBTData: root->m_pDVBTData->RxData(&slot[3], slot[4]);
+        // [pending CDVBTData] root->m_pDVBTData->RxData(&slot[3], slot[4]);
     }
 }
 

@@ -7,13 +7,13 @@
 
 #include "platform/board/board.h"
 #include "platform/os/device_path.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/mcu/protocol_drv.h"
+#include "protocol/mcu/settings_layout.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
-#include "protocol/mcu/protocol.h"
-#include "protocol/mcu/protocol_drv.h"
 #include "protocol/radio/radio_data.h"
-#include "protocol/mcu/settings_layout.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
 
@@ -205,6 +205,9 @@ BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     d.Put(group);
     {
         LockGuard guard(m_csLock);
+        // Before the MCU has reported its settings the block holds none of them: a group packed now
+        // would overwrite what the MCU keeps.
+        if ((m_SysSettings.dwSysStatus & kSysStartupDone) == 0) return 0;
         d.count += settings_layout::PackGroup(m_SysSettings, group, d.bytes + d.count);
     }
     return xQueueRequest(24, d.bytes, d.count);
@@ -329,19 +332,19 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
     if (inserted) {
         uint32_t kind = kDeviceKindiPod;
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
+            // [pending CiPodData] if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
         }
         xChangeMpuStatus(kMpuFrontKindMask, kind << kMpuFrontKindShift);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(1, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(1, 0);
         }
     } else {
         xChangeMpuStatus(kMpuFrontKindMask, 0);
         if (root != nullptr && root->m_piPodData != nullptr) {
-            // CiPodData: root->m_piPodData->OniPodConnect(0, 0);
+            // [pending CiPodData] root->m_piPodData->OniPodConnect(0, 0);
         }
         if (root != nullptr && root->m_pPndrData != nullptr) {
-            // CPndrData: root->m_pPndrData->OnPndrConnect(0, 0);
+            // [pending CPndrData] root->m_pPndrData->OnPndrConnect(0, 0);
         }
     }
 }
@@ -353,8 +356,9 @@ void CProtocol::SetiPodAudioMute(bool on) {
 void CProtocol::SetVideoWideScreen(bool on) {
     {
         LockGuard guard(m_csLock);
-        m_SysSettings.dwVideoOptions =
-            on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
+        const uint32_t options = m_SysSettings.dwVideoOptions;
+        settings_layout::Store(m_SysSettings, &SYSTEM_SETTINGS::dwVideoOptions,
+                               on ? (options | 1u) : (options & ~1u));
     }
     TxMcuSetSettingReq(7, 0);
 }

@@ -3,6 +3,7 @@
 // twelve blocks of "\Data\TK58\Local.Dat" and forwards every load and save.
 #include "platform/os/module_library.h"
 #include "platform/os/types.h"
+#include "platform/store/memory_entry_points.h"
 
 struct SettingsBlock {
     uint32_t block;
@@ -11,9 +12,9 @@ struct SettingsBlock {
 };
 // Block number, offset in the file and size, in registration order.
 inline constexpr SettingsBlock kSettingsBlocks[12] = {
-    {0, 0, 12},          {1, 12, 1024},       {2, 1036, 1024},     {3, 2060, 1024},
-    {4, 3084, 1024},     {5, 4108, 4096},     {6, 8204, 1024},     {7, 9228, 153600},
-    {8, 162828, 2048},   {9, 164876, 1024},   {10, 165900, 1024},  {11, 166924, 1024},
+    {0, 0, 12},        {1, 12, 1024},     {2, 1036, 1024},    {3, 2060, 1024},
+    {4, 3084, 1024},   {5, 4108, 4096},   {6, 8204, 1024},    {7, 9228, 153600},
+    {8, 162828, 2048}, {9, 164876, 1024}, {10, 165900, 1024}, {11, 166924, 1024},
 };
 inline constexpr uint32_t kSettingsFileSize = 167948;
 
@@ -29,22 +30,6 @@ public:
     BOOL MemFileExit();
     BOOL MemFileDestroy();
 
-    // Entry points of the store library, resolved by these names.
-    using InitMemFilePathFn = BOOL (*)(const char16_t* path);
-    using InitMemDllDataFn = BOOL (*)(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    using InitMemDataStructFn = BOOL (*)(uint32_t block, uint32_t offset, uint32_t size);
-    using LoadDataFn = BOOL (*)(uint32_t block, uint32_t offset, uint32_t length, void* buffer);
-    using SaveDataFn = BOOL (*)(uint32_t block, uint32_t offset, uint32_t length, const void* buffer);
-    using MemoryExitFn = BOOL (*)();
-    using MemoryDestroyFn = BOOL (*)();
-
 private:
-    platform::os::ModuleLibrary m_library;
-    InitMemFilePathFn m_InitMemFilePath = nullptr;
-    InitMemDllDataFn m_InitMemDllData = nullptr;
-    InitMemDataStructFn m_InitMemDataStruct = nullptr;
-    LoadDataFn m_LoadData = nullptr;
-    SaveDataFn m_SaveData = nullptr;
-    MemoryExitFn m_MemoryExit = nullptr;
-    MemoryDestroyFn m_MemoryDestroy = nullptr;
+    platform::store::MemoryFace m_memory;
 };

@@ -14,22 +14,21 @@ mcu_control.py.
 """
 
 import argparse
-import heapq
-import itertools
 import os
-import select
 import signal
 import sys
 import threading
-import time
-import tty
-from dataclasses import dataclass
 from typing import Callable
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
-from mcu_frame import Frame, FrameReader, build_frame  # noqa: E402
-from mcu_tuner import COMMANDS as TUNER_COMMANDS, CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, Tuner  # noqa: E402
+from frame_codec import MCU, Frame  # noqa: E402
+# FrameTimeout and Received are re-exported for the tests.
+from serial_peer import FrameTimeout, Received, SerialPeer  # noqa: E402,F401
+from mcu_tuner import (  # noqa: E402
+    CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
 from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
 
 # Requests that the head unit waits on; each is answered with its id + 128.
@@ -38,7 +37,6 @@ REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30,
 REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 
 SOURCE_TUNER = 5
-WRITE_GIVE_UP = 2.0  # seconds a frame may wait for room on the line before it is dropped
 
 # Tuner debug values (items 0-3 u8, 4-6 u16, 7-11 u8) that the debug report 171 carries.
 DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
@@ -47,49 +45,21 @@ DEBUG_ANSWER = {0: bytes([1, 2, 3, 4, 0x01, 0x02, 0x03, 0x04]), 1: bytes([5, 6, 
                 2: bytes([11, 12])}
 
 
-@dataclass(frozen=True)
-class Received:
-    """A frame the head unit sent, with the monotonic time it arrived."""
-
-    t: float
-    cmd: int
-    data: bytes
-    ok: bool
-    raw: bytes
-
-    def __str__(self) -> str:
-        return str(Frame(self.cmd, self.data, self.ok, self.raw))
-
-
-class FrameTimeout(AssertionError):
-    pass
-
-
-class SimMcu:
+class SimMcu(SerialPeer):
     """The MCU peer. Thread-safe; every public method may be called from any thread."""
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock=None, clock_running: bool = True,
                  log=None, seek_time: float = 0.15, auto_store_time: float = 0.3):
+        super().__init__(MCU, name="sim-mcu", log=log)
         self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running)
         self.tuner = Tuner(area=area)
         self.radio_debug = list(DEFAULT_RADIO_DEBUG)
         self.seek_time = seek_time
         self.auto_store_time = auto_store_time
         self.answer_delay = 0.0
-        self._log_stream = log
-        self._cond = threading.Condition()
-        self._received: list[Received] = []
-        self._sent: list[tuple[float, Frame]] = []
         self._answering = True
         self._drops: dict[int, int] = {}
-        self._outbox: list = []
-        self._seq = itertools.count()
         self._followups: list | None = None
-        self._stop = threading.Event()
-        self._threads: list[threading.Thread] = []
-        self._master = self._slave = -1
-        self.pty_path = ""
-        self._t0 = time.monotonic()
         self._handlers: dict[int, Callable[[bytes], bytes | None]] = {
             0: self._on_init, 1: self._echo, 2: self._on_device, 3: self._on_head_unit_status,
             5: self._note, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
@@ -101,52 +71,11 @@ class SimMcu:
             44: self._note, 48: self._note,
         }
 
-    # -- lifecycle -----------------------------------------------------------------------------
-
-    def start(self) -> str:
-        """Opens the pty and starts serving; answers the path the head unit opens."""
-        self._master, self._slave = os.openpty()
-        # The simulator keeps its own slave descriptor so that the line stays up (no EIO on the
-        # master) while the head unit closes and re-opens the port.
-        tty.setraw(self._slave)
-        os.set_blocking(self._master, False)
-        self.pty_path = os.ttyname(self._slave)
-        self._t0 = time.monotonic()
-        for body, name in ((self._read_loop, "sim-mcu-rx"), (self._write_loop, "sim-mcu-tx")):
-            th = threading.Thread(target=body, name=name, daemon=True)
-            th.start()
-            self._threads.append(th)
-        self._log(f"serving on {self.pty_path}")
-        return self.pty_path
-
-    def stop(self) -> None:
-        self._stop.set()
-        with self._cond:
-            self._cond.notify_all()
-        for th in self._threads:
-            th.join()
-        self._threads.clear()
-        for fd in (self._master, self._slave):
-            if fd >= 0:
-                os.close(fd)
-        self._master = self._slave = -1
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
     # -- control: sending ----------------------------------------------------------------------
 
     def send(self, cmd: int, data: bytes = b"", delay: float = 0.0) -> None:
         """Sends any frame (a report by id and data bytes)."""
-        self._enqueue(build_frame(cmd, bytes(data)), delay)
-
-    def send_raw(self, raw: bytes, delay: float = 0.0) -> None:
-        """Writes bytes as they are: split, joined or broken frames."""
-        self._enqueue(bytes(raw), delay)
+        self.send_raw(MCU.build(cmd, bytes(data)), delay)
 
     def key(self, code: int, state: int = 0, data: int = 0, origin: int = 0) -> None:
         """Key report 141: D0 state (0 a single press, 1 pressed, 2 released), D1 key code,
@@ -230,124 +159,9 @@ class SimMcu:
         with self._cond:
             self._drops[cmd] = self._drops.get(cmd, 0) + count
 
-    # -- control: inspection -------------------------------------------------------------------
-
-    def mark(self) -> int:
-        """Position in the received log; pass it as `since` to look only at later frames."""
-        with self._cond:
-            return len(self._received)
-
-    def frames(self, cmd: int | None = None, since: int = 0) -> list[Received]:
-        with self._cond:
-            return [f for f in self._received[since:] if cmd is None or f.cmd == cmd]
-
-    def sent(self, cmd: int | None = None) -> list[Frame]:
-        with self._cond:
-            return [f for _, f in self._sent if cmd is None or f.cmd == cmd]
-
-    def clear(self) -> None:
-        with self._cond:
-            self._received.clear()
-            self._sent.clear()
-
-    def wait_frame(self, cmd: int, data: bytes | None = None, *, prefix: bool = False,
-                   since: int = 0, timeout: float = 2.0,
-                   match: Callable[[Received], bool] | None = None) -> Received:
-        """Waits for a good frame with this command (and data, exactly or as a prefix) received at
-        or after position `since`; raises FrameTimeout naming what did arrive."""
-
-        def fits(f: Received) -> bool:
-            if not f.ok or f.cmd != cmd:
-                return False
-            if data is not None and not (f.data.startswith(data) if prefix else f.data == bytes(data)):
-                return False
-            return match is None or match(f)
-
-        deadline = time.monotonic() + timeout
-        with self._cond:
-            while True:
-                for f in self._received[since:]:
-                    if fits(f):
-                        return f
-                left = deadline - time.monotonic()
-                if left <= 0 or self._stop.is_set():
-                    seen = ", ".join(str(f) for f in self._received[since:][-12:]) or "nothing"
-                    want = f"cmd {cmd}" + (f" data {bytes(data).hex(' ')}" if data is not None else "")
-                    raise FrameTimeout(f"no frame with {want} within {timeout} s; received: {seen}")
-                self._cond.wait(left)
-
     # -- line ----------------------------------------------------------------------------------
 
-    def _log(self, text: str) -> None:
-        if self._log_stream is not None:
-            print(f"{time.monotonic() - self._t0:9.3f} {text}", file=self._log_stream, flush=True)
-
-    def _enqueue(self, raw: bytes, delay: float) -> None:
-        with self._cond:
-            heapq.heappush(self._outbox, (time.monotonic() + delay, next(self._seq), raw))
-            self._cond.notify_all()
-
-    def _write_loop(self) -> None:
-        while not self._stop.is_set():
-            with self._cond:
-                if not self._outbox:
-                    self._cond.wait(0.1)
-                    continue
-                due, _, item = self._outbox[0]
-                left = due - time.monotonic()
-                if left > 0:
-                    self._cond.wait(left)
-                    continue
-                heapq.heappop(self._outbox)
-            if callable(item):
-                # A step that ends later (a seek landing): its frames go out when it runs.
-                for cmd, data in item():
-                    self.send(cmd, data)
-            else:
-                self._write(item)
-
-    def _write(self, raw: bytes) -> None:
-        give_up = time.monotonic() + WRITE_GIVE_UP
-        rest = raw
-        while rest and not self._stop.is_set():
-            try:
-                rest = rest[os.write(self._master, rest):]
-            except BlockingIOError:
-                if time.monotonic() > give_up:
-                    self._log(f"tx dropped, nobody reads the line: {raw.hex(' ')}")
-                    return
-                select.select([], [self._master], [], 0.05)
-        frames = FrameReader().feed(raw)
-        with self._cond:
-            self._sent.extend((time.monotonic(), f) for f in frames if f.ok)
-        if frames and all(f.ok for f in frames):
-            for f in frames:
-                self._log(f"tx {f}")
-        else:
-            self._log(f"tx raw {raw.hex(' ')}")
-
-    def _read_loop(self) -> None:
-        reader = FrameReader()
-        while not self._stop.is_set():
-            ready, _, _ = select.select([self._master], [], [], 0.05)
-            if not ready:
-                continue
-            try:
-                chunk = os.read(self._master, 4096)
-            except (BlockingIOError, InterruptedError):
-                continue
-            except OSError:  # the line is down; wait for it to come back
-                time.sleep(0.05)
-                continue
-            for frame in reader.feed(chunk):
-                self._received_frame(frame)
-
-    def _received_frame(self, frame: Frame) -> None:
-        record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw)
-        self._log(f"rx {frame}")  # before waiters see the frame, so its log line is there for them
-        with self._cond:
-            self._received.append(record)
-            self._cond.notify_all()
+    def on_frame(self, frame: Frame) -> None:
         if not frame.ok or not self._answering:
             return  # the head unit resends what we could not read; a silent MCU does nothing
         self._dispatch(frame.cmd, frame.data)
@@ -363,7 +177,7 @@ class SimMcu:
                 if dropped:
                     self._drops[cmd] -= 1
             if dropped:
-                self._log(f"answer to {cmd} dropped on purpose")
+                self.log(f"answer to {cmd} dropped on purpose")
             else:
                 self.send(cmd + 128, answer, self.answer_delay)
         for delay, what in followups:
@@ -375,10 +189,11 @@ class SimMcu:
 
     def _later(self, delay: float, what) -> None:
         if callable(what):
-            with self._cond:
-                due = time.monotonic() + delay + self.answer_delay
-                heapq.heappush(self._outbox, (due, next(self._seq), what))
-                self._cond.notify_all()
+            def step():
+                for cmd, data in what():
+                    self.send(cmd, data)
+
+            self.call_later(delay + self.answer_delay, step)
         else:
             for cmd, data in what:
                 self.send(cmd, data, delay + self.answer_delay)
@@ -507,9 +322,9 @@ def main(argv=None) -> int:
     try:
         path = mcu.start()
         if args.control:
-            from mcu_control import ControlServer
+            from mcu_control import control_server
 
-            server = ControlServer(mcu, args.control)
+            server = control_server(mcu, args.control)
             server.start()
         print(f"pty {path}", flush=True)
         while not done.wait(0.2):

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "tests/app/program_fixture.h"
 
 namespace board = platform::board;

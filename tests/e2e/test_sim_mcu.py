@@ -16,6 +16,7 @@ import time
 import tty
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import tk58
 from tk58 import Element, SimMcu
@@ -572,6 +573,52 @@ class HarnessTest(unittest.TestCase):
             self.assertEqual(s.tk.exit_code, -signal.SIGKILL)
         finally:
             s.close(expect_clean_exit=False)
+
+    def test_session_starts_the_peers_asked_for_from_the_table(self):
+        folder = Path(tempfile.mkdtemp(prefix="fake-peer-"))
+        self.addCleanup(shutil.rmtree, folder)
+        (folder / "fake_peer_dvbt.py").write_text(textwrap.dedent(f'''
+            import sys
+            sys.path.insert(0, {str(tk58.SOURCE_DIR / "sim" / "common")!r})
+            from frame_codec import DVBT
+            from serial_peer import SerialPeer
+
+            class FakeDvbtPeer(SerialPeer):
+                def __init__(self, log=None, code=0):
+                    super().__init__(DVBT, name="fake-dvbt", log=log)
+                    self.code = code
+        '''))
+        quiet = folder / "QuietTk58"  # takes any ports, ends on quit
+        quiet.write_text(f"#!{sys.executable}\nimport sys\nfor line in sys.stdin:\n"
+                         "    if line.strip() == 'quit':\n        break\n")
+        quiet.chmod(0o755)
+        row = tk58.Peer("dvbt", str(folder), "fake_peer_dvbt", "FakeDvbtPeer", "COM9:")
+        with mock.patch.dict(tk58.PEERS, {"dvbt": row}):
+            s = tk58.Session(program=self.fake_program(), peers=("mcu", "dvbt"),
+                             peer_options={"dvbt": {"code": 7}}, seek_time=0.0)
+            try:
+                s.mcu.wait_frame(0, b"\x00")
+                self.assertEqual((s.dvbt.code, s.mcu.seek_time), (7, 0.0))
+                self.assertIn(f"COM9:={s.dvbt.pty_path}", s.tk.command)
+                self.assertIn(f"COM7:={s.mcu.pty_path}", s.tk.command)
+                self.assertIn(f"serving on {s.dvbt.pty_path}", s.sim_log("dvbt"))
+                self.assertEqual(s.close(), 0)
+            finally:
+                s.close(expect_clean_exit=False)
+            self.assertFalse(s.dvbt.line.is_open, "every peer stopped with the session")
+
+            only = tk58.Session(program=quiet, peers=("dvbt",))
+            try:
+                self.assertNotIn("--port COM7:", " ".join(only.tk.command))
+                with self.assertRaisesRegex(AttributeError, "did not start the simulated mcu"):
+                    only.mcu
+                self.assertEqual(only.close(), 0)
+            finally:
+                only.close(expect_clean_exit=False)
+            with self.assertRaises(ValueError):
+                tk58.Session(program=quiet, peers=("mcu", "nope"))
+            with self.assertRaises(TypeError):
+                tk58.Session(program=quiet, peers=("dvbt",), seek_time=0.0)
 
     def test_a_missing_program_fails_the_start_and_leaves_nothing_running(self):
         before = set(threading.enumerate())

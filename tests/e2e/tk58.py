@@ -14,6 +14,7 @@ The console speaks one line per command or event (UTF-8): "call NAME ARG ..." an
 (layout elements).
 """
 
+import importlib
 import os
 import re
 import shutil
@@ -32,11 +33,38 @@ BIN_DIR = Path(os.environ.get("TK58_BIN_DIR", SOURCE_DIR / "build" / "bin"))
 PROGRAM = BIN_DIR / "TK58"
 DEVICE_TEMPLATE = SOURCE_DIR / "resources" / "device"
 LOG_FILE = "\\SDMMC\\AppLog.txt"
+BOARD_LOG_FILE = "\\Board.log"  # the board layer's trace
 # Generous: the suite also runs under the sanitizers, where start-up is several times slower.
 TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "10"))
 
 sys.path.insert(0, str(SOURCE_DIR / "sim" / "mcu"))
 from sim_mcu import FrameTimeout, SimMcu  # noqa: E402,F401  (re-exported for the tests)
+
+
+@dataclass(frozen=True)
+class Peer:
+    """A simulated peer a session can start: the class `cls` of sim/FOLDER/MODULE.py, serving the
+    port `port`. The class takes log= (a text stream) and keyword options, has start() answering
+    its pty path, and stop(); a peer's modules carry its prefix (mcu_*) so that peers' folders can
+    share one sys.path."""
+
+    name: str
+    folder: str
+    module: str
+    cls: str
+    port: str
+
+    def make(self, **options):
+        folder = str(SOURCE_DIR / "sim" / self.folder)
+        if folder not in sys.path:
+            sys.path.insert(0, folder)
+        return getattr(importlib.import_module(self.module), self.cls)(**options)
+
+
+# One row per peer; tools/run lists the same peers for `make run`.
+PEERS = {p.name: p for p in (
+    Peer("mcu", "mcu", "sim_mcu", "SimMcu", "COM7:"),
+)}
 
 
 # -- console values ------------------------------------------------------------------------------
@@ -143,9 +171,9 @@ class DeviceRoot:
     resolved as the program resolves them: backslashes are folders, components match whatever
     case is on disk, and nothing leaves the root."""
 
-    def __init__(self, template: Path = DEVICE_TEMPLATE):
+    def __init__(self, template: Path = DEVICE_TEMPLATE, name: str = "root"):
         self.base = Path(tempfile.mkdtemp(prefix="tk58-e2e-"))
-        self.root = self.base / "root"
+        self.root = self.base / name
         shutil.copytree(template, self.root, symlinks=False)
 
     def cleanup(self) -> None:
@@ -388,35 +416,61 @@ class Tk58:
 # -- a whole set-up ------------------------------------------------------------------------------
 
 class Session:
-    """A device root, the simulated MCU serving COM7: and TK58 started against both."""
+    """A device root, the simulated peers a test asks for (by default the MCU, serving COM7:) and
+    TK58 started against them. Options of the MCU are keyword arguments (seek_time=0.0); those of
+    the other peers go in peer_options={"NAME": {...}}. Each peer is s.peers[NAME], also s.NAME
+    (s.mcu); its frame log is s.sim_log(NAME)."""
 
     def __init__(self, program: Path | str = PROGRAM, args=(), ports: dict[str, str] | None = None,
-                 env: dict | None = None, **sim_options):
+                 env: dict | None = None, peers=("mcu",), peer_options: dict | None = None,
+                 **sim_options):
+        unknown = [name for name in peers if name not in PEERS]
+        if unknown:
+            raise ValueError(f"no simulated peer {unknown} (there are {sorted(PEERS)})")
+        options = {name: dict(o) for name, o in (peer_options or {}).items()}
+        if sim_options:
+            if "mcu" not in peers:
+                raise TypeError(f"MCU options {sorted(sim_options)} without the MCU")
+            options.setdefault("mcu", {}).update(sim_options)
         self._closed = False
         self.root = DeviceRoot()
-        self._sim_log = open(self.root.base / "sim-mcu.log", "w", encoding="utf-8")
-        sim_options.setdefault("log", self._sim_log)
-        self.mcu = SimMcu(**sim_options)
+        self.peers: dict[str, object] = {}
+        self._logs = []
         self.tk: Tk58 | None = None
         try:
-            self.mcu.start()
-            self.tk = Tk58(self.root, {"COM7:": self.mcu.pty_path, **(ports or {})}, program, args,
-                           env)
+            mapped = {}
+            for name in peers:
+                log = open(self.root.base / f"sim-{name}.log", "w", encoding="utf-8")
+                self._logs.append(log)
+                peer = PEERS[name].make(**{"log": log, **options.get(name, {})})
+                self.peers[name] = peer
+                mapped[PEERS[name].port] = peer.start()
+            self.tk = Tk58(self.root, {**mapped, **(ports or {})}, program, args, env)
             self.tk.start()
         except BaseException:
             self._release()
             raise
 
+    def __getattr__(self, name: str):
+        peers = self.__dict__.get("peers", {})
+        if name in peers:
+            return peers[name]
+        if name in PEERS:
+            raise AttributeError(f"this session did not start the simulated {name}")
+        raise AttributeError(name)
+
     def _release(self) -> None:
         if self.tk is not None:
             self.tk.kill()
-        self.mcu.stop()
-        self._sim_log.close()
+        for peer in reversed(list(self.peers.values())):
+            peer.stop()
+        for log in self._logs:
+            log.close()
         self.root.cleanup()
 
     def close(self, expect_clean_exit: bool = True) -> int | None:
-        """Stops the program (failing when it has to be killed), then the simulator, then removes
-        the root. Answers the program's exit code; a second close does nothing."""
+        """Stops the program (failing when it has to be killed), then the peers, then removes the
+        root. Answers the program's exit code; a second close does nothing."""
         if self._closed:
             return self.tk.exit_code
         self._closed = True
@@ -429,8 +483,8 @@ class Session:
         finally:
             self._release()
 
-    def sim_log(self) -> str:
-        return (self.root.base / "sim-mcu.log").read_text(encoding="utf-8", errors="replace")
+    def sim_log(self, name: str = "mcu") -> str:
+        return (self.root.base / f"sim-{name}.log").read_text(encoding="utf-8", errors="replace")
 
     def __enter__(self) -> "Session":
         return self

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 
 namespace board = platform::board;
 

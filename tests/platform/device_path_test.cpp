@@ -4,27 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
+
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
 class DevicePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-root-XXXXXX";
-        m_root = mkdtemp(tmpl);
-        mkdir((m_root + "/FlashDisk").c_str(), 0755);
         mkdir((m_root + "/Storage Card").c_str(), 0755);
-        std::ofstream(m_root + "/FlashDisk/System.ini") << "x";
-        platform::os::SetDeviceRoot(m_root);
+        m_device.WriteFile("FlashDisk/System.ini", "x");
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"path"};
+    const std::string m_root = m_device.Path();
 };
 
 TEST_F(DevicePathTest, MapsComponentsCaseInsensitively) {

@@ -16,6 +16,7 @@
 #include "platform/ini/ini_document.h"
 #include "platform/os/device_path.h"
 #include "platform/os/utf16.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ constexpr const char16_t* kFile = u"\\FlashDisk\\TK58\\system.ini";
 
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk58-ini-XXXXXX";
-        m_root = mkdtemp(tmpl);
-        platform::os::SetDeviceRoot(m_root);
-    }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
     std::string HostPath() const { return m_root + "/FlashDisk/TK58/system.ini"; }
     void WriteFile(const std::string& bytes) {
         mkdir((m_root + "/FlashDisk").c_str(), 0755);
@@ -64,7 +56,8 @@ protected:
         }
         return names;
     }
-    std::string m_root;
+    const test_support::TempDeviceRoot m_device{"ini"};
+    const std::string m_root = m_device.Path();
 };
 
 const std::string kSample =

@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "platform/os/device_path.h"
-#include "platform/os/module_library.h"
+#include "platform/store/memory_entry_points.h"
 #include "platform/store/slot_header.h"
 #include "protocol/store/data_manager.h"
+#include "tests/platform/store_root.h"
 
 namespace {
 
@@ -63,43 +64,30 @@ uint64_t SlotLength(size_t index) {
 }
 
 // The store library's entry points, resolved from the program folder's Memory.so.
-struct Store {
-    platform::os::ModuleLibrary library;
-    CDataManager::InitMemFilePathFn initPath = nullptr;
-    CDataManager::InitMemDllDataFn initDll = nullptr;
-    CDataManager::InitMemDataStructFn initBlock = nullptr;
-    CDataManager::LoadDataFn load = nullptr;
-    CDataManager::SaveDataFn save = nullptr;
-    CDataManager::MemoryExitFn exit = nullptr;
-    CDataManager::MemoryDestroyFn destroy = nullptr;
-
+struct Store : platform::store::MemoryFace {
     bool Open() {
-        if (!library.Load(std::string(TK58_BIN_DIR) + "/Memory.so")) return false;
-        initPath = reinterpret_cast<CDataManager::InitMemFilePathFn>(library.Symbol("InitMemFilePath"));
-        initDll = reinterpret_cast<CDataManager::InitMemDllDataFn>(library.Symbol("InitMemDllData"));
-        initBlock = reinterpret_cast<CDataManager::InitMemDataStructFn>(library.Symbol("InitMemDataStruct"));
-        load = reinterpret_cast<CDataManager::LoadDataFn>(library.Symbol("LoadData"));
-        save = reinterpret_cast<CDataManager::SaveDataFn>(library.Symbol("SaveData"));
-        exit = reinterpret_cast<CDataManager::MemoryExitFn>(library.Symbol("MemoryExit"));
-        destroy = reinterpret_cast<CDataManager::MemoryDestroyFn>(library.Symbol("MemoryDestroy"));
-        return initPath && initDll && initBlock && load && save && exit && destroy;
+        if (!Load(std::string(TK58_BIN_DIR) + "/Memory.so")) return false;
+        for (size_t i = 0; i < kCount; ++i)
+            if (!Has(static_cast<Index>(i))) return false;
+        return true;
     }
     // What the binding does at start; also makes the store read the file afresh.
     bool Register() {
-        bool ok = initPath(u"\\Data\\TK58\\Local.Dat") && initDll(0, 12, 0, 12);
-        for (const SettingsBlock& b : kSettingsBlocks) ok = initBlock(b.block, b.offset, b.size) && ok;
+        bool ok = InitMemFilePath(u"\\Data\\TK58\\Local.Dat") && InitMemDllData(0, 12, 0, 12);
+        for (const SettingsBlock& b : kSettingsBlocks)
+            ok = InitMemDataStruct(b.block, b.offset, b.size) && ok;
         return ok;
     }
     bool SaveValue(size_t index, uint32_t generation) {
         const Bytes b = Pattern(index, generation);
         const SettingsBlock& s = kSettingsBlocks[index];
-        return save(s.block, s.offset, s.size, b.data());
+        return SaveData(s.block, s.offset, s.size, b.data());
     }
     // The generation a block holds, kLoadFailed, or kNotWhole when it is no value that was saved.
     int64_t LoadValue(size_t index) {
         const SettingsBlock& s = kSettingsBlocks[index];
         Bytes b(s.size);
-        if (!load(s.block, s.offset, s.size, b.data())) return kLoadFailed;
+        if (!LoadData(s.block, s.offset, s.size, b.data())) return kLoadFailed;
         const uint32_t generation = b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t{b[3]} << 24);
         if (s.size < 4 || b != Pattern(index, generation)) return kNotWhole;
         return generation;
@@ -109,18 +97,10 @@ struct Store {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-store-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
-        platform::os::SetDeviceRoot(m_root);
         ASSERT_TRUE(m_store.Open());
         ASSERT_TRUE(m_store.Register());
     }
-    void TearDown() override {
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
-    std::string FilePath() const { return m_root + "/Data/TK58/Local.Dat"; }
+    std::string FilePath() const { return m_root.SettingsFile(); }
 
     void SaveAll(uint32_t generation) {
         for (size_t i = 0; i < kBlockCount; ++i) ASSERT_TRUE(m_store.SaveValue(i, generation)) << i;
@@ -132,19 +112,19 @@ protected:
             EXPECT_EQ(m_store.LoadValue(i), expected[i]) << what << ", block " << i;
     }
 
-    std::string m_root;
+    StoreRoot m_root;
     Store m_store;
 };
 
 TEST_F(StoreTest, RegistrationChecksItsArguments) {
-    EXPECT_FALSE(m_store.initPath(nullptr));
-    EXPECT_FALSE(m_store.initPath(u""));
-    EXPECT_FALSE(m_store.initDll(0, 0, 0, 0));
-    EXPECT_FALSE(m_store.initDll(0, 65, 0, 0));
-    EXPECT_FALSE(m_store.initDll(0xFFFF, 2, 0, 0));  // block numbers are 16 bits in the file
+    EXPECT_FALSE(m_store.InitMemFilePath(nullptr));
+    EXPECT_FALSE(m_store.InitMemFilePath(u""));
+    EXPECT_FALSE(m_store.InitMemDllData(0, 0, 0, 0));
+    EXPECT_FALSE(m_store.InitMemDllData(0, 65, 0, 0));
+    EXPECT_FALSE(m_store.InitMemDllData(0xFFFF, 2, 0, 0));  // block numbers are 16 bits in the file
 
-    ASSERT_TRUE(m_store.initPath(u"\\Data\\TK58\\Local.Dat"));
-    ASSERT_TRUE(m_store.initDll(0, 4, 0, 0));
+    ASSERT_TRUE(m_store.InitMemFilePath(u"\\Data\\TK58\\Local.Dat"));
+    ASSERT_TRUE(m_store.InitMemDllData(0, 4, 0, 0));
     struct Case {
         uint32_t block, offset, size;
         bool accepted;
@@ -155,12 +135,12 @@ TEST_F(StoreTest, RegistrationChecksItsArguments) {
         {1, 0xFFFFFFF0u, 100, true}, {2, 100, 10, true},        {3, 95, 10, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(m_store.initBlock(c.block, c.offset, c.size) != 0, c.accepted)
+        EXPECT_EQ(m_store.InitMemDataStruct(c.block, c.offset, c.size) != 0, c.accepted)
             << c.block << " " << c.offset << " " << c.size;
 
     uint8_t buffer[100] = {1};
-    EXPECT_TRUE(m_store.save(2, 100, 10, buffer));
-    EXPECT_FALSE(m_store.save(3, 95, 1, buffer));  // refused at registration, so unknown
+    EXPECT_TRUE(m_store.SaveData(2, 100, 10, buffer));
+    EXPECT_FALSE(m_store.SaveData(3, 95, 1, buffer));  // refused at registration, so unknown
 }
 
 TEST_F(StoreTest, RefusesUnknownBlocksForeignOffsetsAndBadLengths) {
@@ -179,11 +159,11 @@ TEST_F(StoreTest, RefusesUnknownBlocksForeignOffsetsAndBadLengths) {
     };
     Bytes buffer(4096, 0xA5);
     for (const Case& c : cases) {
-        EXPECT_FALSE(m_store.save(c.block, c.offset, c.length, buffer.data())) << c.what;
-        EXPECT_FALSE(m_store.load(c.block, c.offset, c.length, buffer.data())) << c.what;
+        EXPECT_FALSE(m_store.SaveData(c.block, c.offset, c.length, buffer.data())) << c.what;
+        EXPECT_FALSE(m_store.LoadData(c.block, c.offset, c.length, buffer.data())) << c.what;
     }
-    EXPECT_FALSE(m_store.save(10, 165900, 22, nullptr));
-    EXPECT_FALSE(m_store.load(10, 165900, 22, nullptr));
+    EXPECT_FALSE(m_store.SaveData(10, 165900, 22, nullptr));
+    EXPECT_FALSE(m_store.LoadData(10, 165900, 22, nullptr));
 
     std::array<int64_t, kBlockCount> expected;
     expected.fill(5);
@@ -193,19 +173,19 @@ TEST_F(StoreTest, RefusesUnknownBlocksForeignOffsetsAndBadLengths) {
 TEST_F(StoreTest, ShortRecordsUseTheFirstBytesAndKeepTheRest) {
     const size_t ten = 10;
     const Bytes whole = Pattern(ten, 3), record = Pattern(ten, 4);
-    ASSERT_TRUE(m_store.save(10, 165900, 1024, whole.data()));
-    ASSERT_TRUE(m_store.save(10, 165900, 22, record.data()));
+    ASSERT_TRUE(m_store.SaveData(10, 165900, 1024, whole.data()));
+    ASSERT_TRUE(m_store.SaveData(10, 165900, 22, record.data()));
 
     for (bool reread : {false, true}) {
         if (reread) {
             ASSERT_TRUE(m_store.Register());
         }
         Bytes loaded(1024);
-        ASSERT_TRUE(m_store.load(10, 165900, 1024, loaded.data()));
+        ASSERT_TRUE(m_store.LoadData(10, 165900, 1024, loaded.data()));
         EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + 22, record.begin()));
         EXPECT_TRUE(std::equal(loaded.begin() + 22, loaded.end(), whole.begin() + 22));
         Bytes head(5, 0);
-        ASSERT_TRUE(m_store.load(10, 165900, 5, head.data()));
+        ASSERT_TRUE(m_store.LoadData(10, 165900, 5, head.data()));
         EXPECT_TRUE(std::equal(head.begin(), head.end(), record.begin()));
     }
 }
@@ -213,7 +193,7 @@ TEST_F(StoreTest, ShortRecordsUseTheFirstBytesAndKeepTheRest) {
 TEST_F(StoreTest, MissingFileLoadsNothingUntilTheFirstSaveCreatesIt) {
     for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), kLoadFailed) << i;
     struct stat st {};
-    EXPECT_NE(stat((m_root + "/Data").c_str(), &st), 0) << "a load created something";
+    EXPECT_NE(stat((m_root.Path() + "/Data").c_str(), &st), 0) << "a load created something";
 
     ASSERT_TRUE(m_store.SaveValue(3, 9));
     ASSERT_EQ(stat(FilePath().c_str(), &st), 0);
@@ -243,11 +223,11 @@ int OpenDescriptors(const std::string& path) {
 TEST_F(StoreTest, ExitClosesTheFileAndLaterCallsOpenItAgain) {
     SaveAll(2);
     EXPECT_EQ(OpenDescriptors(FilePath()), 1);
-    EXPECT_TRUE(m_store.exit());
+    EXPECT_TRUE(m_store.MemoryExit());
     EXPECT_EQ(OpenDescriptors(FilePath()), 0);
     EXPECT_EQ(m_store.LoadValue(7), 2);
     EXPECT_TRUE(m_store.SaveValue(7, 3));
-    EXPECT_TRUE(m_store.exit());
+    EXPECT_TRUE(m_store.MemoryExit());
     std::array<int64_t, kBlockCount> expected;
     expected.fill(2);
     expected[7] = 3;
@@ -256,11 +236,11 @@ TEST_F(StoreTest, ExitClosesTheFileAndLaterCallsOpenItAgain) {
 
 TEST_F(StoreTest, DestroyRemovesTheDataAndTheNextSaveStartsANewFile) {
     SaveAll(2);
-    ASSERT_TRUE(m_store.destroy());
+    ASSERT_TRUE(m_store.MemoryDestroy());
     struct stat st {};
     EXPECT_NE(stat(FilePath().c_str(), &st), 0);
     for (size_t i = 0; i < kBlockCount; ++i) EXPECT_EQ(m_store.LoadValue(i), kLoadFailed) << i;
-    EXPECT_TRUE(m_store.destroy());  // nothing left to remove is no failure
+    EXPECT_TRUE(m_store.MemoryDestroy());  // nothing left to remove is no failure
 
     ASSERT_TRUE(m_store.SaveValue(11, 6));
     ASSERT_EQ(stat(FilePath().c_str(), &st), 0);

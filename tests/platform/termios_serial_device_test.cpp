@@ -1,13 +1,12 @@
 #include "platform/serial/termios_serial_device.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -16,6 +15,7 @@
 
 #include "platform/os/device_path.h"
 #include "platform/serial/fake_serial_device.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -26,31 +26,16 @@ namespace serial = platform::serial;
 class TermiosSerialDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        m_slave = ptsname(m_master);
+        ASSERT_TRUE(m_pty.Ok());
+        m_master = m_pty.Master();
+        m_slave = m_pty.SlavePath();
         platform::os::SetPortPath("COM7:", m_slave);
     }
-    void TearDown() override {
-        platform::os::ClearPortPaths();
-        if (m_master >= 0) close(m_master);
-    }
+    void TearDown() override { platform::os::ClearPortPaths(); }
     bool OpenConfigured(TermiosSerialDevice& dev) {
         return dev.Open("COM7:") && dev.Configure(115200) && dev.SetEventMask(serial::kEventRxChar);
     }
-    Bytes ReadMaster(size_t count) {
-        Bytes out;
-        for (int i = 0; i < 500 && out.size() < count; ++i) {
-            pollfd p = {m_master, POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            uint8_t buf[512];
-            const ssize_t n = read(m_master, buf, sizeof buf);
-            if (n > 0) out.insert(out.end(), buf, buf + n);
-        }
-        return out;
-    }
+    Bytes ReadMaster(size_t count) { return m_pty.ReadMaster(count); }
     // Reads from the device until count bytes came or five seconds passed.
     Bytes ReadDevice(TermiosSerialDevice& dev, size_t count) {
         Bytes out;
@@ -66,6 +51,7 @@ protected:
         return out;
     }
 
+    PseudoTerminal m_pty{true};
     int m_master = -1;
     std::string m_slave;
 };
@@ -85,9 +71,37 @@ TEST_F(TermiosSerialDeviceTest, OpenRefusals) {
     EXPECT_EQ(events, 0u);
 
     ASSERT_TRUE(dev.Open("COM7:"));
-    EXPECT_FALSE(dev.Open("COM7:"));  // already open
+    EXPECT_FALSE(dev.Open("COM7:"));     // already open
     EXPECT_FALSE(dev.Configure(12345));  // no such rate
     for (uint32_t baud : {9600u, 19200u, 57600u, 115200u}) EXPECT_TRUE(dev.Configure(baud)) << baud;
+}
+
+// A wait with a time-out on a quiet line ends without events; bytes that arrive end it with theirs.
+TEST_F(TermiosSerialDeviceTest, TimedWaitEndsWithoutEventsOnAQuietLine) {
+    TermiosSerialDevice dev;
+    ASSERT_TRUE(OpenConfigured(dev));
+    ASSERT_TRUE(dev.Purge());
+    uint32_t events = 1;
+    EXPECT_TRUE(dev.WaitEventFor(&events, 20));
+    EXPECT_EQ(events, 0u);
+    const uint8_t byte = 0x5A;
+    ASSERT_EQ(write(m_master, &byte, 1), 1);
+    EXPECT_TRUE(dev.WaitEventFor(&events, 5000));
+    EXPECT_EQ(events, serial::kEventRxChar);
+    dev.Close();
+    EXPECT_FALSE(dev.WaitEventFor(&events, 20));
+}
+
+TEST(FakeSerialDeviceTest, TimedWaitEndsWithoutEventsUntilBytesCome) {
+    serial::FakeSerialDevice dev;
+    ASSERT_TRUE(dev.Open("COM7:"));
+    ASSERT_TRUE(dev.SetEventMask(serial::kEventRxChar));
+    uint32_t events = 1;
+    EXPECT_TRUE(dev.WaitEventFor(&events, 10));
+    EXPECT_EQ(events, 0u);
+    dev.PushReceived({0x01});
+    EXPECT_TRUE(dev.WaitEventFor(&events, 5000));
+    EXPECT_EQ(events, serial::kEventRxChar);
 }
 
 TEST_F(TermiosSerialDeviceTest, RawLinePassesEveryByteBothWays) {
@@ -165,7 +179,8 @@ TEST_F(TermiosSerialDeviceTest, PurgeDropsReceivedBytes) {
     ASSERT_EQ(write(m_master, bytes, 4), 4);
     uint32_t events = 0;
     ASSERT_TRUE(dev.WaitEvent(&events));
-    for (int i = 0; i < 500 && dev.BytesWaiting() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 500 && dev.BytesWaiting() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(dev.BytesWaiting(), 4u);
     EXPECT_TRUE(dev.Purge());
     EXPECT_EQ(dev.BytesWaiting(), 0u);

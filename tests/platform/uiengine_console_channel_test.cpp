@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/uiengine/console_channel.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -68,8 +70,7 @@ protected:
         g_loopThread = std::this_thread::get_id();
         g_wrongThread = 0;
         g_destroyed = 0;
-        char tmpl[] = "/tmp/tk58-console-XXXXXX";
-        m_folder = mkdtemp(tmpl);
+        m_folder = m_temp.emplace("console").Path();
         std::ofstream(m_folder + "/sample.dui") << "# empty layout\n";
         win::RegisterClass(u"Channel test", ChannelTestProc);
         m_window = win::CreateWindow(u"Channel test", u"", 0);
@@ -85,7 +86,7 @@ protected:
         }
         win::UnregisterClass(u"Channel test");
         for (int fd : m_fds) close(fd);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_temp.reset();
     }
     bool Start(const ConsoleOptions& options) {
         UIEngine::Instance().SetConsoleOptions(options);
@@ -123,6 +124,7 @@ protected:
         return fd;
     }
 
+    std::optional<test_support::TempFolder> m_temp;
     std::string m_folder;
     win::WindowHandle m_window = nullptr;
     MethodHandle m_handle = nullptr;

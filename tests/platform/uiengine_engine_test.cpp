@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -52,8 +54,7 @@ class UIEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_windowMessages.clear();
-        char tmpl[] = "/tmp/tk58-engine-XXXXXX";
-        m_folder = mkdtemp(tmpl);
+        m_folder = m_temp.emplace("engine").Path();
         win::RegisterClass(u"Engine test", EngineTestProc);
         m_window = win::CreateWindow(u"Engine test", u"", 0);
         ASSERT_NE(m_window, nullptr);
@@ -70,7 +71,7 @@ protected:
         if (win::IsWindow(m_window)) win::DestroyWindow(m_window);
         Pump();
         win::UnregisterClass(u"Engine test");
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_temp.reset();
     }
     static UIEngine& Engine() { return UIEngine::Instance(); }
 
@@ -103,6 +104,7 @@ protected:
         while (win::PeekMessage(&msg)) win::DispatchMessage(&msg);
     }
 
+    std::optional<test_support::TempFolder> m_temp;
     std::string m_folder;
     win::WindowHandle m_window = nullptr;
     std::vector<std::unique_ptr<FakeScriptObject>> m_objects;
@@ -401,6 +403,13 @@ namespace {
 
 TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
     using platform::os::CommandLine;
+    using platform::os::PlatformSetting;
+    // A program's table: the console options under names of its own choosing.
+    constexpr platform::os::OptionSpec kOptions[] = {
+        {"--root", "a folder", PlatformSetting::DeviceRoot},
+        {"--console", "", PlatformSetting::ConsoleOnStdio},
+        {"--control", "a socket path", PlatformSetting::ConsoleSocket},
+    };
     struct Case {
         std::vector<std::string> args;
         ConsoleOptions::Mode mode;
@@ -416,7 +425,7 @@ TEST(UIEngineConsoleOptionsTest, CommandLineChoosesTheConsole) {
         std::vector<char*> argv;
         for (auto& a : c.args) argv.push_back(a.data());
         const auto options = ConsoleOptions::FromCommandLine(
-            CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), true));
+            CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), kOptions, true));
         EXPECT_EQ(options.mode, c.mode) << c.args.back();
         EXPECT_EQ(options.socketPath, c.socket);
         EXPECT_EQ(options.inputFd, 0);

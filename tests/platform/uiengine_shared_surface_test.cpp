@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/os/utf16.h"
 #include "platform/uiengine/shared_memory.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -65,8 +67,7 @@ win::LResult SurfaceTestProc(win::WindowHandle w, uint32_t m, win::WParam wp, wi
 class UIEngineSharedSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-surface-XXXXXX";
-        m_folder = mkdtemp(tmpl);
+        m_folder = m_temp.emplace("surface").Path();
         std::ofstream(m_folder + "/sample.dui") << "\n";
         win::RegisterClass(u"Surface test", SurfaceTestProc);
         m_window = win::CreateWindow(u"Surface test", u"", 0);
@@ -78,8 +79,9 @@ protected:
         UIEUninitialize();
         win::DestroyWindow(m_window);
         win::UnregisterClass(u"Surface test");
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_temp.reset();
     }
+    std::optional<test_support::TempFolder> m_temp;
     std::string m_folder;
     win::WindowHandle m_window = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win/font_resource.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ TEST(WinFontResourceTest, RegistersAFontFile) {
 }
 
 TEST(WinFontResourceTest, RefusesMissingFilesAndFilesWithoutAFont) {
-    char tmpl[] = "/tmp/tk58-font-XXXXXX";
-    const std::string folder = mkdtemp(tmpl);
+    const test_support::TempFolder temp("font");
+    const std::string& folder = temp.Path();
     const std::string notAFont = folder + "/arial-uni2.1.ttf";
     std::ofstream(notAFont) << "not a font at all";
     EXPECT_FALSE(platform::win::AddFontResource(notAFont));
@@ -38,7 +39,6 @@ TEST(WinFontResourceTest, RefusesMissingFilesAndFilesWithoutAFont) {
     EXPECT_FALSE(platform::win::AddFontResource(folder + "/missing.ttf"));
     EXPECT_FALSE(platform::win::AddFontResource(folder));  // a folder is no font file
     EXPECT_FALSE(platform::win::AddFontResource(""));
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

@@ -68,6 +68,32 @@ TEST(MyQueueTest, ThreeSlotsRefuseTheFourthAndWrap) {
     EXPECT_TRUE(q.IsQueueEmpty());
 }
 
+// Full means no slot free: one free slot still takes a record, at every fill level and position of
+// the ring.
+TEST(MyQueueTest, FullOnlyWithNoSlotFree) {
+    for (uint32_t slots : {1u, 2u, 4u}) {
+        for (uint32_t start = 0; start < slots; ++start) {
+            SCOPED_TRACE(testing::Message() << slots << " slots, ring turned by " << start);
+            CMyQueue q(slots, kSlot);
+            for (uint32_t i = 0; i < start; ++i) {  // turn the ring so that the free slots wrap
+                Fill(q, {1});
+                ASSERT_NE(q.QueueOut(), nullptr);
+            }
+            for (uint32_t used = 0; used < slots; ++used) {
+                EXPECT_FALSE(q.IsQueueFull()) << used << " used";
+                EXPECT_EQ(q.GetQueueFreeSize(), slots - used);
+                Fill(q, {static_cast<uint8_t>(used)});
+            }
+            EXPECT_TRUE(q.IsQueueFull());
+            ASSERT_NE(q.QueueOut(), nullptr);
+            EXPECT_FALSE(q.IsQueueFull()) << "one slot free again";
+            auto back = Record(9);
+            EXPECT_EQ(q.ReQueueIn(back.data()), 1);
+            EXPECT_TRUE(q.IsQueueFull()) << "the slot given back fills it";
+        }
+    }
+}
+
 TEST(MyQueueTest, QueueInLengthRules) {
     struct Case {
         uint32_t length;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/fake_clock.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"

@@ -1,11 +1,10 @@
 // The serial port over a real pseudo-terminal: every byte value passes both ways unchanged through
 // the termios device and the port object.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "platform/os/device_path.h"
 #include "protocol/my_queue.h"
 #include "protocol/uart.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -22,39 +22,15 @@ using Bytes = std::vector<uint8_t>;
 class UartPtyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        platform::os::SetPortPath("COM7:", ptsname(m_master));
+        ASSERT_TRUE(m_pty.Ok());
+        platform::os::SetPortPath("COM7:", m_pty.SlavePath());
     }
-    void TearDown() override {
-        platform::os::ClearPortPaths();
-        if (m_master >= 0) close(m_master);
-    }
+    void TearDown() override { platform::os::ClearPortPaths(); }
 
-    // Reads from the master side until count bytes came or five seconds passed.
-    Bytes ReadMaster(size_t count) {
-        Bytes out;
-        for (int i = 0; i < 500 && out.size() < count; ++i) {
-            pollfd p = {m_master, POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            uint8_t buf[512];
-            const ssize_t n = read(m_master, buf, sizeof buf);
-            if (n > 0) out.insert(out.end(), buf, buf + n);
-        }
-        return out;
-    }
-    void WriteMaster(const Bytes& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<size_t>(n);
-        }
-    }
+    Bytes ReadMaster(size_t count) { return m_pty.ReadMaster(count); }
+    void WriteMaster(const Bytes& bytes) { ASSERT_TRUE(m_pty.WriteMaster(bytes)); }
 
-    int m_master = -1;
+    PseudoTerminal m_pty;
 };
 
 Bytes McuFrame(uint8_t cmd, const Bytes& data) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -30,12 +31,15 @@ bool WaitFor(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The process's port read threads, by name: tools such as a sanitizer add threads of their own.
 int ThreadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    return -1;
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == kUartReadThreadName) ++count;
+    }
+    return count;
 }
 
 const Bytes kAnswer = {0x5A, 0xA5, 0x03, 0x81, 0x00, 0x7C};

@@ -24,12 +24,12 @@ uint8_t RadioViewHost::DefaultView() {
     return g_pUI ? g_pUI->DefaultView : 0;
 }
 
-// LATER(osd): the overlay's mini window, once the video window has an overlay; none yet.
+// [pending CMiniWin] the overlay's mini window, once the video window has an overlay; none yet.
 RadioMiniWin* RadioViewHost::MiniWin() {
     return nullptr;
 }
 
-// LATER(osd): the video window's RDS-icons-changed flag, read by the overlay's tick; none yet.
+// [pending VideoWindow] the video window's RDS-icons-changed flag, read by the overlay's tick; none yet.
 BOOL* RadioViewHost::RdsIconsChangedFlag() {
     return nullptr;
 }

@@ -5,28 +5,27 @@
 // manager whose home slot holds the real HomeView and every other slot a test fake that journals the
 // keys handed to it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/home/home_layout.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/win/window.h"
-#include "protocol/store/data_manager.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
+#include "tests/support/temp_device_root.h"
 
 namespace home_test {
 
@@ -49,41 +48,26 @@ private:
 class HomeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-home-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        platform::os::SetDeviceRoot(m_dir);
+        m_dir = m_device.emplace("home").Path();
         platform::os::SetProgramFolder(TK58_BIN_DIR);
         m_loadTimeStore = pDataManager;
         OpenStore();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
         MakeRoot();
 
-        ASSERT_NE(platform::win::RegisterClass(kWindowClass, &platform::win::DefWindowProc), 0);
-        m_window = platform::win::CreateWindow(kWindowClass, u"home test", 0);
-        ASSERT_NE(m_window, nullptr);
-        std::ofstream(m_dir + "/layout.dui") << "# no bindings: the fixture makes its own\n";
-        auto& engine = platform::uiengine::UIEngine::Instance();
-        engine.SetConsoleOptions({});
-        ASSERT_TRUE(engine.Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
-        engine.SetOutputSink([this](const std::string& line) { m_journal.push_back(line); });
+        m_screen.emplace(m_dir, u"HomeTestWindow");
+        ASSERT_TRUE(m_screen->Ok());
+        platform::uiengine::UIEngine::Instance().SetOutputSink(
+            [this](const std::string& line) { m_journal.push_back(line); });
     }
 
     void TearDown() override {
         StopUI();
-        auto& engine = platform::uiengine::UIEngine::Instance();
-        engine.SetOutputSink({});
-        engine.Uninitialize();
-        platform::win::DestroyWindow(m_window);
-        platform::win::UnregisterClass(kWindowClass);
-        pSystemData = nullptr;
-        m_root.reset();
+        m_screen.reset();
+        test_support::DropRootObject(m_root);
         pDataManager = m_loadTimeStore;
         m_store.reset();
         platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_device.reset();
     }
 
     // A fresh binding of the store library, as after a restart: nothing is served from memory.
@@ -96,10 +80,8 @@ protected:
 
     // A fresh root object (it reads Module and Area of the system ini), start-up data complete.
     void MakeRoot() {
-        pSystemData = nullptr;
-        m_root.reset();
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        test_support::DropRootObject(m_root);
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         Settings().dwSysStatus |= kSysStartupDone;
     }
@@ -122,10 +104,7 @@ protected:
         m_ui.reset();
     }
 
-    void WriteSystemIni(const std::string& text) {
-        std::filesystem::create_directories(m_dir + "/FlashDisk/TK58");
-        std::ofstream(m_dir + "/FlashDisk/TK58/system.ini") << text;
-    }
+    void WriteSystemIni(const std::string& text) { m_device->WriteFile("FlashDisk/TK58/system.ini", text); }
 
     // What happened since the last call: the engine's lines (layout calls, element messages) and the
     // fakes' keys in order, then one line per MCU request ("source F R", "key CODE VALUE", "report",
@@ -173,18 +152,18 @@ protected:
     // Shows the front (66) or the rear (67) page.
     static void ShowPage(uint8_t page) { HomeView::OpenProgram(page, kProgramOpen); }
 
-    static constexpr char16_t kWindowClass[] = u"HomeTestWindow";
     static constexpr const char* kViewNames[kViewKindCount] = {
         "lock",    "eq",    "home",      "tuner", "osdlang", "factory", "swc", "navi",
         "upgrade", "setup", "bt",        "media", "av",      "disc",    "tv",  "ipod",
         "pandora", "light", "wallpaper", "sxm",   "dab",     "hdradio",
     };
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     CDataManager* m_loadTimeStore = nullptr;
     std::unique_ptr<CDataManager> m_store;
     std::unique_ptr<CSystemData> m_root;
-    platform::win::WindowHandle m_window = nullptr;
+    std::optional<test_support::HeadlessUi> m_screen;
     std::unique_ptr<UI> m_ui;
     Lines m_journal;
 

@@ -12,10 +12,10 @@
 
 // Counts the allocations of this program, to show that a script call makes none. The sanitizers
 // bring their own allocator, which must not be replaced: there the count is not kept.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TK58_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define TK58_COUNT_ALLOCATIONS 0
 #endif
 #endif

@@ -46,7 +46,7 @@ protected:
     ui_test::Lines m_audio;
 };
 
-TEST_F(UIAudioTest, ACallWhileTheiPodPlaysPausesAndResumesIt) {
+TEST_F(UIAudioTest, AudioTakenFromTheSourcesViewIsGivenBackToThatView) {
     Open(16);
     // The telephone takes the audio before it becomes the source.
     EXPECT_EQ(Ui().AudioOffProc(1), 1);

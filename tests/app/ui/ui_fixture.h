@@ -4,27 +4,27 @@
 // UI whose views are journalling fakes. One journal keeps, in order, what the views were asked to do,
 // what the engine printed (layout calls, element messages) and the MCU reports queued by each call.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/ui/sorted_array.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/os/device_path.h"
-#include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
+#include "tests/support/temp_device_root.h"
 
 namespace ui_test {
 
@@ -71,25 +71,16 @@ private:
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-ui-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        platform::os::SetDeviceRoot(m_dir);
+        m_dir = m_device.emplace("ui").Path();
         platform::os::ClearPortPaths();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         ASSERT_NE(m_root->m_pMcuTxQueue, nullptr);
 
-        ASSERT_NE(platform::win::RegisterClass(kWindowClass, &platform::win::DefWindowProc), 0);
-        m_window = platform::win::CreateWindow(kWindowClass, u"ui test", 0);
-        ASSERT_NE(m_window, nullptr);
-        std::ofstream(m_dir + "/layout.dui") << "# no bindings: each test makes its own\n";
-        auto& engine = platform::uiengine::UIEngine::Instance();
-        engine.SetConsoleOptions({});
-        ASSERT_TRUE(engine.Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
-        engine.SetOutputSink([this](const std::string& line) { m_journal.push_back(line); });
+        m_screen.emplace(m_dir, u"UITestWindow");
+        ASSERT_TRUE(m_screen->Ok());
+        platform::uiengine::UIEngine::Instance().SetOutputSink(
+            [this](const std::string& line) { m_journal.push_back(line); });
 
         MakeUI([](ViewKind) { return true; });
     }
@@ -97,16 +88,9 @@ protected:
     void TearDown() override {
         g_pUI = nullptr;
         m_ui.reset();
-        auto& engine = platform::uiengine::UIEngine::Instance();
-        engine.SetOutputSink({});
-        engine.Uninitialize();
-        platform::win::DestroyWindow(m_window);
-        platform::win::UnregisterClass(kWindowClass);
-        pSystemData = nullptr;
-        m_root.reset();
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_screen.reset();
+        test_support::DropRootObject(m_root);
+        m_device.reset();
     }
 
     // A fresh UI (the old one goes first) whose views are fakes, but for the kinds that exists
@@ -155,11 +139,12 @@ protected:
         Take();
     }
 
-    static constexpr char16_t kWindowClass[] = u"UITestWindow";
+    platform::win::WindowHandle MainWindow() const { return m_screen->Window(); }
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     std::unique_ptr<CSystemData> m_root;
-    platform::win::WindowHandle m_window = nullptr;
+    std::optional<test_support::HeadlessUi> m_screen;
     std::unique_ptr<UI> m_ui;
     std::array<FakeJournalView*, kViewKindCount> m_views{};
     Lines m_journal;

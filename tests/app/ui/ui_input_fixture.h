@@ -4,30 +4,30 @@
 // window, and a UI manager whose views are FakeViews that record what reaches them. Messages and
 // layout calls are read from the engine's journal, MCU requests from the MCU send queue.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
-#include "app/base/view_base.h"
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/device_path.h"
 #include "platform/os/fake_clock.h"
-#include "platform/os/utf16.h"
 #include "platform/uiengine/ui_engine.h"
 #include "platform/win/window.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/own_root_object.h"
+#include "tests/support/temp_device_root.h"
 
 // Test fake: a view that records every operation and the beep gate seen by its key handling.
 class FakeView : public ViewBase {
@@ -83,25 +83,16 @@ protected:
                                                     10504, 10506, 10507, 10508, 10510, 10511};
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-ui-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        std::filesystem::create_directories(m_dir + "/root");
-        platform::os::SetDeviceRoot(m_dir + "/root");
+        // The layout's folder holds the device root: a test can place files just outside the root.
+        m_dir = m_device.emplace("ui-input", "root").Path();
         platform::board::ResetBoard();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         S().dwSysStatus |= kSysStartupDone;
 
-        ASSERT_NE(platform::win::RegisterClass(u"ui input test", &DefProc), 0);
-        m_window = platform::win::CreateWindow(u"ui input test", u"ui input test", 0);
-        ASSERT_NE(m_window, nullptr);
-        std::ofstream(m_dir + "/sample.dui") << "# empty layout\n";
+        m_screen.emplace(m_dir, u"ui input test");
+        ASSERT_TRUE(m_screen->Ok());
         auto& engine = platform::uiengine::UIEngine::Instance();
-        engine.SetConsoleOptions({});
-        ASSERT_TRUE(engine.Initialize(platform::os::FromUtf8(m_dir + "/sample.dui").c_str(), m_window));
 
         m_ui = std::make_unique<UI>([this](ViewKind kind) -> std::unique_ptr<ViewBase> {
             if (kind == ViewKind::Home && m_realHome) return std::make_unique<HomeView>();
@@ -119,21 +110,11 @@ protected:
     void TearDown() override {
         g_pUI = nullptr;
         m_ui.reset();
-        platform::uiengine::UIEngine::Instance().Uninitialize();
-        platform::win::DestroyWindow(m_window);
-        platform::win::UnregisterClass(u"ui input test");
-        pSystemData = nullptr;
-        m_root.reset();
+        m_screen.reset();
+        test_support::DropRootObject(m_root);
         platform::board::ResetBoard();
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_device.reset();
         ResetGlobals();
-    }
-
-    static platform::win::LResult DefProc(platform::win::WindowHandle w, uint32_t m, platform::win::WParam wp,
-                                          platform::win::LParam lp) {
-        return platform::win::DefWindowProc(w, m, wp, lp);
     }
 
     static void ResetGlobals() {
@@ -151,7 +132,7 @@ protected:
     UI& Ui() { return *m_ui; }
     SYSTEM_SETTINGS& S() { return m_root->m_pProtocol->m_SysSettings; }
     FakeView& View(ViewKind kind) { return *m_views.at(kind); }
-    std::string Root() const { return m_dir + "/root"; }
+    std::string Root() const { return m_device->RootPath(); }
 
     // Opens a screen and forgets what the switch itself sent.
     void Open(uint8_t id) {
@@ -208,9 +189,10 @@ protected:
     }
 
     platform::os::ScopedFakeClock m_clock{1000};
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     std::unique_ptr<CSystemData> m_root;
-    platform::win::WindowHandle m_window = nullptr;
+    std::optional<test_support::HeadlessUi> m_screen;
     std::unique_ptr<UI> m_ui;
     std::map<ViewKind, FakeView*> m_views;
     bool m_realHome = false;  // the home slot holds the real HomeView (set before SetUp)

@@ -89,6 +89,22 @@ TEST_F(UiKeysTest, GlobalKeyTable) {
          {.rear = 5}, {.keys = {KeyRequest(165, 1)}}},
         {"72 with no rear source is refused", 72, kKeyPress, 5, 0,
          {.rear = 0}, {.keys = {KeyRequest(165, 1)}}},
+        {"70 with a rear media source is the media view's, no error", 70, kKeyRelease, 5, 0,
+         {.rear = 2}, {}},
+        {"71 with a rear media source is the media view's, no error", 71, kKeyPress, 5, 0,
+         {.rear = 2}, {}},
+        {"72 with a rear TV is the TV view's, no error", 72, kKeyRelease, 5, 0, {.rear = 8}, {}},
+        {"70 with a rear iPod is the iPod view's, no error", 70, kKeyRelease, 5, 0, {.rear = 16}, {}},
+        {"71 with a rear disc is the disc view's, no error", 71, kKeyRelease, 5, 0, {.rear = 3}, {}},
+        {"8 press neither reaches the view nor shows the volume", 8, kKeyPress, 5, 0,
+         {.sys = kSysOsdState}, {}},
+        {"57 held is the monitor's, not the view's", 57, kKeyHeldHalfSecond, 5, 0, {.sys = kSysOsdState}, {}},
+        {"57 released on a disc screen is not the view's", 57, kKeyRelease, 1, 0, {.sys = kSysOsdState}, {}},
+        {"57 is not handed to the layout", 57, kKeyPress, 5, 0, {.sysOff = kSysOsdState}, {}},
+        {"128 is navigation's, not the view's", 128, kKeyRelease, 5, 0, {.sys = kSysOsdState}, {}},
+        {"128 is not handed to the layout", 128, kKeyPress, 5, 0, {.sysOff = kSysOsdState}, {}},
+        {"133 is the monitor's, not the view's", 133, kKeyRelease, 5, 0, {.sys = kSysOsdState}, {}},
+        {"133 is not handed to the layout", 133, kKeyHeldOneSecond, 5, 0, {.sysOff = kSysOsdState}, {}},
         {"44 during a call does nothing", 44, kKeyRelease, 5, 0, {.mpu = kMpuTelAudioBit}, {}},
         {"44 otherwise goes the default way", 44, kKeyRelease, 5, 0,
          {.sys = kSysOsdState}, {.viewKeys = {{VK::Tuner, {44, kKeyRelease, 0}}}}},
@@ -154,6 +170,37 @@ TEST_F(UiKeysTest, GlobalKeyTable) {
         EXPECT_EQ(KeyMessages(), c.then.msgs);
         EXPECT_EQ(ViewKeys(), c.then.viewKeys);
         EXPECT_EQ(g_bBeepGate, 1) << "the gate is open again after every key";
+    }
+}
+
+// Keys 7 and 8 both show the volume when released: the volume screen and the volume message with
+// the mute state and the main volume. No view sees them.
+TEST_F(UiKeysTest, VolumeKeysShowTheVolumeOnRelease) {
+    struct Case {
+        KeyCode key;
+        uint8_t mute;
+        uint8_t volume;
+        Msg message;
+    } cases[] = {
+        {7, 0, 23, {10507, 1, 23, 0}},
+        {8, 0, 23, {10507, 1, 23, 0}},
+        {8, 1, 9, {10507, 0, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " mute " << int(c.mute));
+        Open(5);
+        SetSys(kSysOsdState, true);
+        S().Audio.byMute = c.mute;
+        S().Audio.byVolume = c.volume;
+        Forget();
+        Ui().KeyProc(c.key, kKeyRelease);
+        std::vector<Msg> volume;
+        for (const Msg& m : Messages())
+            if (m.id == 10507) volume.push_back(m);
+        EXPECT_EQ(volume, std::vector<Msg>{c.message});
+        EXPECT_EQ(LayoutCalls().size(), 1u);
+        EXPECT_EQ(LayoutCalls().at(0).rfind("OpenDUIView 77 ", 0), 0u) << LayoutCalls().at(0);
+        EXPECT_TRUE(ViewKeys().empty());
     }
 }
 

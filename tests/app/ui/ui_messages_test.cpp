@@ -60,8 +60,7 @@ TEST_F(UIMessagesTest, NothingIsSentWithoutElementOrManager) {
 TEST_F(UIMessagesTest, AnElementTheLayoutNoLongerHasGetsNothing) {
     ASSERT_EQ(UI::RegisteMsgElement(6000, Element("aux")), 1);
     UIEngine::Instance().Uninitialize();  // forgets every element
-    ASSERT_TRUE(
-        UIEngine::Instance().Initialize(platform::os::FromUtf8(m_dir + "/layout.dui").c_str(), m_window));
+    ASSERT_TRUE(m_screen->Initialize());
     EXPECT_EQ(UI::ViewSendMessage(6000, 0, 0, 0), 0);
     EXPECT_TRUE(Take().empty());
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
+#include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "tests/app/ui/ui_fixture.h"
 
 namespace {
@@ -16,16 +19,30 @@ using ui_test::Lines;
 
 class UILifeTest : public ui_test::UITest {};
 
-TEST_F(UILifeTest, StartsWithNoScreenAndNoSource) {
+// A fresh manager has no screen and no source to leave: its first switch only enters and opens. It
+// knows no dimmer mode yet, so its first dimmer check sets the backlight whatever the mode.
+TEST_F(UILifeTest, AFreshManagerHasNothingToLeaveAndSetsTheBacklightOnce) {
     MakeUI([](ViewKind) { return true; });
-    EXPECT_EQ(Ui().ViewID, 0);
-    EXPECT_EQ(Ui().DefaultView, 0);
-    EXPECT_EQ(Ui().PrevDefaultView, 0);
-    EXPECT_EQ(Ui().CurrentViewObj, nullptr);
-    EXPECT_EQ(Ui().DefaultViewObj, nullptr);
-    EXPECT_EQ(Ui().m_dwFlags, 0u);
-    EXPECT_EQ(Ui().DimmerMode, 255);
-    EXPECT_EQ(Ui().m_pVideoWindow, nullptr);
+    EXPECT_EQ(Ui().KeyProc(20, kKeyRelease), 1);
+    EXPECT_TRUE(Take().empty()) << "no screen takes a key yet";
+
+    Ui().OpenUIView(5);
+    const Lines journal = Take();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "tuner ViewEnter");
+    for (const std::string& line : journal) {
+        EXPECT_EQ(line.find("CloseView"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ViewExit"), std::string::npos) << line;
+        EXPECT_EQ(line.find("DestroyWindow"), std::string::npos) << line;
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "tuner OpenView"), 1);
+
+    Settings().byDimmerDay = 9;
+    Settings().dwGeneralFlags = 0;  // automatic, no illumination: day
+    Settings().dwDeviceStatus &= ~kDevIllumination;
+    platform::board::ResetBoard();
+    Ui().ApplyDimmerMode();
+    EXPECT_EQ(platform::board::BackLight(), std::optional<uint32_t>(9));
 }
 
 TEST_F(UILifeTest, CreatesEachViewIntoItsFieldInOrder) {

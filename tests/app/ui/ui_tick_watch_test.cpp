@@ -9,6 +9,7 @@
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "tests/app/ui/ui_input_fixture.h"
 
 namespace {

@@ -291,8 +291,8 @@ TEST_F(UIViewSwitchTest, SourceRolesStayPairedOverRandomSwitches) {
 TEST_F(UIViewSwitchTest, ASwitchAskedForFromInsideASwitchBringsTheWindowBack) {
     Settings().wOsdLanguage = 'e' * 256 + 'n';
     Open(1);
-    const uint32_t updates = platform::win::WindowUpdateCount(m_window);
-    ASSERT_FALSE(platform::win::IsWindowVisible(m_window));
+    const uint32_t updates = platform::win::WindowUpdateCount(MainWindow());
+    ASSERT_FALSE(platform::win::IsWindowVisible(MainWindow()));
     View(ViewKind::Tuner)->onEnter = [this] { Ui().OpenUIView(70); };
 
     Ui().OpenUIView(5);
@@ -301,9 +301,9 @@ TEST_F(UIViewSwitchTest, ASwitchAskedForFromInsideASwitchBringsTheWindowBack) {
     const Lines inner = {"tuner ViewEnter", "msg @ui 5001 " + std::to_string('e' * 256 + 'n') + " 0 0",
                          "tuner CloseView"};
     EXPECT_THAT(Lines(journal.begin() + 3, journal.begin() + 6), ElementsAreArray(inner));
-    EXPECT_TRUE(platform::win::IsWindowVisible(m_window));
-    EXPECT_EQ(platform::win::GetForegroundWindow(), m_window);
-    EXPECT_EQ(platform::win::WindowUpdateCount(m_window), updates + 1);
+    EXPECT_TRUE(platform::win::IsWindowVisible(MainWindow()));
+    EXPECT_EQ(platform::win::GetForegroundWindow(), MainWindow());
+    EXPECT_EQ(platform::win::WindowUpdateCount(MainWindow()), updates + 1);
     EXPECT_EQ(Ui().ViewID, 70);
     EXPECT_EQ(Ui().DefaultView, 5);
     EXPECT_EQ(DefaultName(), "tuner");  // the view that was entered, not the screen shown meanwhile

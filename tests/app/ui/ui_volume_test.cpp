@@ -84,10 +84,9 @@ TEST_F(UIVolumeTest, AVolumeChangeIsPostedOnceUntilTheMainLoopTakesIt) {
 
 TEST_F(UIVolumeTest, APostLostWithItsWindowDoesNotBlockTheNextWindow) {
     EXPECT_EQ(UI::PostVolumeChange(), 1);
-    platform::win::DestroyWindow(m_window);
+    m_screen->DestroyWindow();
     EXPECT_EQ(UI::PostVolumeChange(), 0);  // no main window to post to
-    m_window = platform::win::CreateWindow(kWindowClass, u"ui test", 0);
-    ASSERT_NE(m_window, nullptr);
+    ASSERT_TRUE(m_screen->RecreateWindow());
     EXPECT_EQ(UI::PostVolumeChange(), 1);
     EXPECT_EQ(TakeVolumeMessages(), 1);
     UI::OnVolumeChangeMessage();

@@ -152,6 +152,108 @@ TEST_F(ProtocolDrvTest, SentFrameIsTheRequestWithItsChecksum) {
     EXPECT_TRUE(Drv().IsWaiting());
 }
 
+// A request goes out as its frame, is sent again until its own answer arrives (an answer to another
+// command does not do), and the link is free after the answer.
+TEST_F(ProtocolDrvTest, RequestsWaitForTheirOwnAnswer) {
+    struct Case {
+        const char* name;
+        std::function<void(CProtocol&)> queue;
+        Bytes frame;  // without checksum
+        uint8_t answer;
+        Bytes answerData;
+    };
+    const Case cases[] = {
+        // clang-format off
+        {"device", [](CProtocol& p) { p.TxMcuDeviceReq(); }, {0x5A, 0xA5, 0x02, 0x02}, 130, {}},
+        {"source", [](CProtocol& p) { p.TxMcuSourceReq(5, 0); }, {0x5A, 0xA5, 0x04, 0x06, 0x05, 0x00}, 134,
+         {5, 0}},
+        {"key", [](CProtocol& p) { p.TxMcuKeyReq(3, 0); }, {0x5A, 0xA5, 0x07, 0x0C, 0x03, 0, 0, 0, 0}, 140, {}},
+        {"version", [](CProtocol& p) { p.TxMcuVersionReq(); }, {0x5A, 0xA5, 0x02, 0x17}, 151, {}},
+        {"debug", [](CProtocol& p) { p.TxMcuDebugReq(1, 5, 6); }, {0x5A, 0xA5, 0x06, 0x1B, 1, 0, 5, 6}, 155, {}},
+        {"steering-wheel table", [](CProtocol& p) { p.TxMcuSwcReq(); }, {0x5A, 0xA5, 0x02, 0x22}, 162, {}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupDone();
+        c.queue(P());
+        Tick();
+        EXPECT_EQ(Sent(), std::vector<Bytes>{WithChecksum(c.frame)});
+        EXPECT_TRUE(Drv().IsWaiting());
+        Receive(c.answer == 136 ? 140 : 136);  // the answer to a request that was not sent
+        Tick(11);
+        EXPECT_EQ(Sent(), std::vector<Bytes>{WithChecksum(c.frame)}) << "sent again";
+        Receive(c.answer, c.answerData);
+        Tick();
+        EXPECT_FALSE(Drv().IsWaiting());
+        Tick(60);
+        EXPECT_TRUE(Sent().empty());
+        m_root->m_pEventQueue->QueueFlush();
+    }
+}
+
+// A frame that wants no answer leaves the link free: the next one goes out in the following tick.
+TEST_F(ProtocolDrvTest, FramesWithoutAnswerGoOutOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(CProtocol&)> queue;
+        Bytes frame;
+    };
+    const Case cases[] = {
+        // clang-format off
+        {"source start", [](CProtocol& p) { p.TxMcuSourceStartRep(7); }, {0x5A, 0xA5, 0x03, 0x05, 0x07}},
+        {"steering-wheel mode", [](CProtocol& p) { p.TxMcuSwcSetMode(1, 4); }, {0x5A, 0xA5, 0x04, 0x24, 1, 4}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupDone();
+        c.queue(P());
+        P().TxMcuVersionReq();
+        Tick();
+        EXPECT_EQ(Sent(), std::vector<Bytes>{WithChecksum(c.frame)});
+        EXPECT_FALSE(Drv().IsWaiting());
+        Tick();
+        EXPECT_EQ(SentCommands(), std::vector<uint8_t>{23});
+        Receive(151);
+        Tick(60);
+        EXPECT_TRUE(Sent().empty()) << "sent once only";
+    }
+}
+
+// The MCU's own reports reach their handlers whether or not a request waits, and release nothing.
+TEST_F(ProtocolDrvTest, ReportsReachTheirHandlersAtAnyTime) {
+    struct Case {
+        const char* name;
+        uint8_t id;
+        Bytes data;
+        std::function<bool()> handled;
+    };
+    const Case cases[] = {
+        {"source", 135, {7, 2}, [this] { return S().byFrontSource == 7 && S().byRearSource == 2; }},
+        {"auto dimmer", 161, {9}, [this] { return S().byAutoDimLevel == 9; }},
+        {"steering wheel", 165, {4}, [this] { return S().bySwcEvent == 4; }},
+        {"key", 141, {0, 20}, [this] { return !NoEvent() && TakeEvent()[1] == 20; }},
+    };
+    for (bool waiting : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (waiting ? " while a request waits" : ""));
+            TearDown();
+            SetUp();
+            StartupDone();
+            if (waiting) {
+                P().TxMcuVersionReq();
+                Tick();
+                ASSERT_TRUE(Drv().IsWaiting());
+            }
+            Receive(c.id, c.data);
+            Tick();
+            EXPECT_TRUE(c.handled());
+            EXPECT_EQ(Drv().IsWaiting(), waiting);
+        }
+    }
+}
+
 TEST_F(ProtocolDrvTest, ReportsAreAcceptedWhileARequestWaits) {
     StartupDone();
     P().TxMcuVersionReq();

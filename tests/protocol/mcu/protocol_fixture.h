@@ -8,18 +8,21 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/board/board.h"
+#include "platform/board/board_test_controls.h"
 #include "platform/os/device_path.h"
 #include "platform/serial/fake_serial_device.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
+#include "tests/support/own_root_object.h"
+#include "tests/support/temp_device_root.h"
 
 using Bytes = std::vector<uint8_t>;
 using Slot = std::array<uint8_t, kMcuSlotSize>;
@@ -27,16 +30,11 @@ using Slot = std::array<uint8_t, kMcuSlotSize>;
 class ProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tk58-protocol-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        platform::os::SetDeviceRoot(m_dir);
+        m_dir = m_device.emplace("protocol").Path();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
         m_devices = std::make_unique<platform::serial::FakeSerialDeviceFactory>();
-        Dll_Exit();  // the root made when the library was loaded; each case makes its own
-        m_root = std::make_unique<CSystemData>();
-        pSystemData = m_root.get();
+        m_root = test_support::OwnRootObject();
         ASSERT_NE(m_root->m_pProtocol, nullptr);
         ASSERT_NE(m_root->m_pProtocolDrv, nullptr);
         m_root->InitData();
@@ -49,15 +47,12 @@ protected:
     }
 
     void TearDown() override {
-        pSystemData = nullptr;
-        m_root.reset();
+        test_support::DropRootObject(m_root);
         m_mcu.reset();
         m_devices.reset();
         platform::os::ClearPortPaths();
         platform::board::ResetBoard();
-        platform::os::SetDeviceRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_device.reset();
     }
 
     CProtocol& P() { return *m_root->m_pProtocol; }
@@ -130,6 +125,7 @@ protected:
         return ids;
     }
 
+    std::optional<test_support::TempDeviceRoot> m_device;
     std::string m_dir;
     std::unique_ptr<platform::serial::FakeSerialDeviceFactory> m_devices;
     std::unique_ptr<CSystemData> m_root;

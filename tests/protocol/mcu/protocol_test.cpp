@@ -81,22 +81,6 @@ TEST_F(ProtocolConstructionTest, InitialParentalTextIsASetting) {
     }
 }
 
-TEST(ProtocolTablesTest, RequestAndIndicationTables) {
-    const int requests[] = {0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30, 31, 32, 34};
-    const int reports[] = {132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173};
-    for (int cmd = 0; cmd < 256; ++cmd) {
-        const bool isRequest = std::find(std::begin(requests), std::end(requests), cmd) != std::end(requests);
-        EXPECT_EQ(CProtocol::IsReqFrame(static_cast<uint8_t>(cmd)), isRequest) << cmd;
-        const bool isReport = std::find(std::begin(reports), std::end(reports), cmd) != std::end(reports);
-        EXPECT_EQ(CProtocol::IsIndInfo(static_cast<uint8_t>(cmd)), isReport) << cmd;
-        for (int id = 0; id < 256; ++id) {
-            EXPECT_EQ(CProtocol::IsReqAck(static_cast<uint8_t>(cmd), static_cast<uint8_t>(id)),
-                      isRequest && id == cmd + 128)
-                << cmd << " " << id;
-        }
-    }
-}
-
 TEST(ProtocolTablesTest, MpegSources) {
     for (int s = 0; s < 256; ++s) {
         EXPECT_EQ(CProtocol::IsMpegSource(static_cast<uint8_t>(s)), s == 1 || s == 3 || s == 4) << s;

@@ -356,7 +356,8 @@ TEST_F(MpegCodecTest, SettingsReports) {
     EXPECT_EQ(std::string(S().szNewMcuVersion, 10), "vvvvvvvvvv");
     const Slot event = TakeEvent();
     EXPECT_EQ(event[1], 74);
-    // Mute asked for by the decoder goes to both the decoder and the MCU.
+    // Mute asked for by the decoder goes to both the decoder and the MCU (once it takes requests).
+    StartupDone();
     const uint32_t mute = S().dwMpuStatus & kMpuMute;
     Parse(134, {0, 3});
     EXPECT_NE(S().dwMpuStatus & kMpuMute, mute);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/os/device_path.h"
-#include "platform/os/module_library.h"
 #include "platform/os/program_folder.h"
+#include "platform/store/fake_memory_controls.h"
+#include "platform/store/memory_entry_points.h"
+#include "tests/platform/store_root.h"
 
 namespace {
 
@@ -33,22 +35,13 @@ std::string MakeTempFolder() {
 
 class DataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_root = MakeTempFolder();
-        ASSERT_FALSE(m_root.empty());
-        platform::os::SetDeviceRoot(m_root);
-        platform::os::SetProgramFolder(TK58_BIN_DIR);
-    }
-    void TearDown() override {
-        platform::os::SetProgramFolder("");
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
-    }
+    void SetUp() override { platform::os::SetProgramFolder(TK58_BIN_DIR); }
+    void TearDown() override { platform::os::SetProgramFolder(""); }
     bool FileExists() const {
         struct stat st {};
-        return stat((m_root + "/Data/TK58/Local.Dat").c_str(), &st) == 0;
+        return stat(m_root.SettingsFile().c_str(), &st) == 0;
     }
-    std::string m_root;
+    StoreRoot m_root;
 };
 
 TEST_F(DataManagerTest, EveryBlockRoundTripsAndOutlivesTheBinding) {
@@ -140,17 +133,14 @@ protected:
     void UseVariant(const std::string& variant) {
         const std::string folder = VariantFolder(variant);
         ASSERT_TRUE(m_fake.Load(folder + "Memory.so")) << folder;
-        m_journal = reinterpret_cast<const char* (*)()>(m_fake.Symbol("FakeMemoryJournal"));
-        m_reset = reinterpret_cast<void (*)(BOOL)>(m_fake.Symbol("FakeMemoryReset"));
-        ASSERT_TRUE(m_journal && m_reset);
-        m_reset(1);
+        ASSERT_TRUE(m_fake.Has(Controls::kFakeMemoryJournal) && m_fake.Has(Controls::kFakeMemoryReset));
+        m_fake.FakeMemoryReset(1);
         platform::os::SetProgramFolder(folder);
     }
-    std::string Journal() const { return m_journal(); }
+    std::string Journal() const { return m_fake.FakeMemoryJournal(); }
 
-    platform::os::ModuleLibrary m_fake;
-    const char* (*m_journal)() = nullptr;
-    void (*m_reset)(BOOL) = nullptr;
+    using Controls = platform::store::FakeMemoryControls;
+    Controls m_fake;
 };
 
 std::string RegistrationJournal(bool path, bool dll, bool blocks) {
@@ -181,7 +171,7 @@ TEST_F(FakeStoreTest, WrappersForwardTheirArgumentsAndTheLibrarysAnswer) {
     CDataManager store;
     uint8_t record[22] = {};
     for (BOOL answer : {1, 0}) {
-        m_reset(answer);
+        m_fake.FakeMemoryReset(answer);
         EXPECT_EQ(store.SaveData(10, 165900, 22, record), answer);
         EXPECT_EQ(store.LoadData(4, 3084, 1024, record), answer);
         EXPECT_EQ(store.MemFileExit(), answer);
@@ -192,19 +182,20 @@ TEST_F(FakeStoreTest, WrappersForwardTheirArgumentsAndTheLibrarysAnswer) {
 }
 
 TEST_F(FakeStoreTest, AMissingEntryPointFailsOnlyItsOwnWrapper) {
-    const std::string names[] = {"InitMemFilePath", "InitMemDllData", "InitMemDataStruct", "LoadData",
-                                 "SaveData",        "MemoryExit",     "MemoryDestroy"};
-    for (const std::string& missing : names) {
-        SCOPED_TRACE(missing);
-        UseVariant("no_" + missing);
+    using Face = platform::store::MemoryFace;
+    for (size_t i = 0; i < Face::kCount; ++i) {
+        const auto missing = static_cast<Face::Index>(i);
+        SCOPED_TRACE(Face::kNames[i]);
+        UseVariant(std::string("no_") + Face::kNames[i]);
         auto store = std::make_unique<CDataManager>();
-        EXPECT_EQ(Journal(), RegistrationJournal(missing != "InitMemFilePath", missing != "InitMemDllData",
-                                                 missing != "InitMemDataStruct"));
+        EXPECT_EQ(Journal(),
+                  RegistrationJournal(missing != Face::kInitMemFilePath, missing != Face::kInitMemDllData,
+                                      missing != Face::kInitMemDataStruct));
         uint8_t record[22] = {};
-        EXPECT_EQ(store->LoadData(10, 165900, 22, record) != 0, missing != "LoadData");
-        EXPECT_EQ(store->SaveData(10, 165900, 22, record) != 0, missing != "SaveData");
-        EXPECT_EQ(store->MemFileExit() != 0, missing != "MemoryExit");
-        EXPECT_EQ(store->MemFileDestroy() != 0, missing != "MemoryDestroy");
+        EXPECT_EQ(store->LoadData(10, 165900, 22, record) != 0, missing != Face::kLoadData);
+        EXPECT_EQ(store->SaveData(10, 165900, 22, record) != 0, missing != Face::kSaveData);
+        EXPECT_EQ(store->MemFileExit() != 0, missing != Face::kMemoryExit);
+        EXPECT_EQ(store->MemFileDestroy() != 0, missing != Face::kMemoryDestroy);
         store.reset();
         m_fake.Unload();
     }

@@ -4,22 +4,21 @@
 // complete so that key requests go out, and a RadioView whose messages and beeps go to a recording
 // host.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/os/device_path.h"
 #include "protocol/library_entry.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
+#include "tests/support/temp_device_root.h"
 #include "tests/views/radio/fake_radio_view_host.h"
 #include "views/radio/radio_view.h"
 
@@ -42,10 +41,7 @@ inline std::ostream& operator<<(std::ostream& os, const KeyRequest& k) {
 class RadioViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/tk58-radio-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_root = folder;
-        platform::os::SetDeviceRoot(m_root);
+        m_device.emplace("radio");
         ProtocolLibraryAttach();
         ASSERT_NE(pSystemData, nullptr);
         ASSERT_NE(pSystemData->m_pProtocol, nullptr);
@@ -59,8 +55,7 @@ protected:
     void TearDown() override {
         m_view.reset();
         Dll_Exit();
-        platform::os::SetDeviceRoot("");
-        std::system(("rm -rf '" + m_root + "'").c_str());
+        m_device.reset();
     }
 
     CRadioData& Radio() { return *pSystemData->m_pRadioData; }
@@ -109,7 +104,7 @@ protected:
         return keys;
     }
 
-    std::string m_root;
+    std::optional<test_support::TempDeviceRoot> m_device;
     FakeRadioViewHost m_host;
     std::unique_ptr<RadioView> m_view;
 };
