@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
@@ -240,7 +241,8 @@ void CProtocolDrv::MpegTaskDetect() {
         }
     }
     if (root->m_pMpegLink != nullptr) {
-        // [pending CMpegLink] root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
+        root->m_pMpegLink->SendStep();
+        root->m_pMpegLink->WatchStep();
     }
 }
 
