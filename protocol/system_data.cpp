@@ -16,6 +16,8 @@
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/mpeg/mpeg.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
@@ -118,8 +120,12 @@ CSystemData::CSystemData() {
 
     // 2. Video switch, disc catalogue, MPEG decoder link.
     // [pending CTWCtrl] created here (m_pTWCtrl)
-    // [pending CMPEG] created here (m_pMPEG)
-    // [pending CMpegLink] created here, given m_pMPEG (m_pMpegLink)
+    // Without its tables or its queue there is no catalogue and no link; every user checks.
+    m_pMPEG = Create<CMPEG>();
+    if (m_pMPEG != nullptr && !m_pMPEG->HasTables()) Destroy(m_pMPEG);
+    if (m_pMPEG != nullptr) m_pMpegLink = Create<CMpegLink>(m_pMPEG);
+    if (m_pMpegLink != nullptr && !m_pMpegLink->IsComplete()) Destroy(m_pMpegLink);
+    if (m_pMpegLink == nullptr) Destroy(m_pMPEG);
 
     // 3. Queues of the MCU and the MPEG decoder, and the UI event queue.
     m_pMcuRxQueue = Create<CMyQueue>(kMcuRxSlots, kQueueSlotSize);
@@ -196,15 +202,15 @@ CSystemData::~CSystemData() {
     Destroy(m_pEventQueue);
     Destroy(m_pMcuTxQueue);
     Destroy(m_pMcuRxQueue);
-    // [pending CMpegLink] destroyed here (m_pMpegLink)
-    // [pending CMPEG] destroyed here (m_pMPEG)
+    Destroy(m_pMpegLink);
+    Destroy(m_pMPEG);
     // [pending CTWCtrl] destroyed here (m_pTWCtrl)
 }
 
 void CSystemData::InitData() {
     xInitUartPort();
     if (m_pProtocol) m_pProtocol->DetectInsertedDevice();
-    // [pending CMpegLink] request queue flushed and request state cleared here (m_pMpegLink)
+    if (m_pMpegLink) m_pMpegLink->Reset();
 }
 
 void CSystemData::xInitUartPort() {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/os/clock.h"
+#include "protocol/ansi_code_page.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -92,7 +93,7 @@ uint32_t BuildFrame(uint8_t* out, uint8_t kind, uint8_t code, uint32_t len, int3
 
 }  // namespace
 
-CDVBTData::CDVBTData(CUart* port) : m_pPort(port) {
+CDVBTData::CDVBTData(CUart* port) : m_pPort(port), m_ansiCodePage(ReadAnsiCodePage()) {
     for (uint32_t n : {0u, 1u, 2u, 3u, 4u, 6u}) m_abyFlags[n].store(1, std::memory_order_relaxed);
     CSystemData::WriteLog("<CDVBTData::CDVBTData()> Enter\r\n");
     m_pCmdQueue = new (std::nothrow) CMyQueue(kCmdSlots, kDvbtCmdSize);

@@ -210,6 +210,7 @@ private:
     DvbtZone m_moduleZone;
 
     CUart* m_pPort = nullptr;
+    uint32_t m_ansiCodePage = 0;  // of the version texts
     uint8_t m_byWorkCalls = 0;  // Main's call counter: one frame every fourth call
     std::atomic<bool> m_bInitTimerArmed{false};
     std::atomic<uint32_t> m_dwInitDue{0};

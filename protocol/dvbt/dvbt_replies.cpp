@@ -9,9 +9,6 @@
 
 namespace {
 
-// RECONCILE: the ANSI code page setting of the text layer.
-uint32_t AnsiCodePage() { return 1252; }
-
 uint16_t Word(const uint8_t* d) {
     return static_cast<uint16_t>((d[0] << 8) | d[1]);
 }
@@ -107,7 +104,7 @@ struct DvbtReplies {
         for (int i = 0; i < 2; ++i) {
             const uint8_t* text = d + 16 * i;
             const size_t length = std::find(text, text + 16, 0) - text;
-            const auto converted = platform::os::TextConverter::FromCodePage(AnsiCodePage(), text, length);
+            const auto converted = platform::os::TextConverter::FromCodePage(s.m_ansiCodePage, text, length);
             const std::u16string value = converted.value_or(std::u16string());
             StoreChars(s.m_aszVersions[i], kDvbtNameLength + 1, value);
         }

@@ -128,6 +128,7 @@ void CProtocol::RxMcuDeviceStatusCfm(const uint8_t* frame) {
 
 void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
     const uint8_t source = D(frame, 0);
+    uint8_t mpegSource = 0;
     {
         LockGuard guard(m_csLock);
         SYSTEM_SETTINGS& s = m_SysSettings;
@@ -137,8 +138,10 @@ void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
             s.byFrontSource = source;
         }
         s.byRearSource = D(frame, 1);
-        MpegSwitchSource(IsMpegSource(s.byFrontSource) ? source : 0);
+        mpegSource = IsMpegSource(s.byFrontSource) ? s.byFrontSource : 0;
     }
+    // After the lock: the link takes the catalogue's lock, which is never taken under this one.
+    MpegSwitchSource(mpegSource);
     xQueueEvent(kDefaultMenuEvent, source);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "protocol/dvbt/dvbt_data.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
@@ -241,7 +242,8 @@ void CProtocolDrv::MpegTaskDetect() {
         }
     }
     if (root->m_pMpegLink != nullptr) {
-        // [pending CMpegLink] root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
+        root->m_pMpegLink->SendStep();
+        root->m_pMpegLink->WatchStep();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "protocol/library_entry.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
+#include "tests/support/temp_device_root.h"
 
 namespace {
 
@@ -485,6 +486,18 @@ TEST_F(DvbtDataTest, VersionTextsAreJoined) {
     EXPECT_EQ(std::u16string(buffer), u"untouched");
     EXPECT_EQ(m_data.GetSystemVersion(buffer, 32), 1);
     EXPECT_EQ(std::u16string(buffer), u"V1.2\u20AC-B16");
+}
+
+TEST(DvbtVersionTest, VersionTextsFollowTheAnsiCodePageSetting) {
+    test_support::TempDeviceRoot root("dvbt");
+    root.WriteFile("FlashDisk/TK58/system.ini", "[Text]\nAnsiCodePage=1251\n");
+    CDVBTData dvbt;
+    Bytes reply = {24, 32, 0xC0, 0xC1};  // CP1251: U+0410, U+0411
+    reply.resize(34, 0);
+    dvbt.RxData(reply.data(), 32);
+    char16_t buffer[40] = {};
+    dvbt.GetSystemVersion(buffer, 40);
+    EXPECT_EQ(std::u16string(buffer), u"\u0410\u0411-");
 }
 
 TEST(DvbtSingletonTest, TheRootsObjectIsTheInstanceUntilItGoes) {
