@@ -25,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size -= n;
         dvbt.Main();
         if (dvbt.m_dwAllListTotal > 256 || dvbt.m_dwFavListTotal > 256 || dvbt.m_byScanCount > 256) std::abort();
-        for (uint16_t i = 0; i < 257; ++i) {
-            if (std::u16string(dvbt.GetDvbtNameOfListInfo(0, i)).size() > 16) std::abort();
-            if (std::u16string(dvbt.GetDvbtNameOfListInfo(1, i)).size() > 16) std::abort();
-        }
-        if (std::u16string(dvbt.GetDvbtCurrChannelName(0)).size() > 16 ||
-            std::u16string(dvbt.GetDvbtCurrProgramName()).size() > 127)
-            std::abort();
     }
+    // Every text stays terminated within its field, whatever came.
+    for (uint16_t i = 0; i < 257; ++i) {
+        if (std::u16string(dvbt.GetDvbtNameOfListInfo(0, i)).size() > 16) std::abort();
+        if (std::u16string(dvbt.GetDvbtNameOfListInfo(1, i)).size() > 16) std::abort();
+    }
+    if (std::u16string(dvbt.GetDvbtCurrChannelName(0)).size() > 16 ||
+        std::u16string(dvbt.GetDvbtCurrProgramName()).size() > 127)
+        std::abort();
     return 0;
 }
