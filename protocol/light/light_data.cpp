@@ -402,6 +402,11 @@ void CLightData::JudgeLightKeyboardProc(uint8_t onScreen) {
     if (onScreen == 0 && m_byEditing == 1) m_byEditing = m_byEditField = 0;
 }
 
+bool CLightData::IsTyping() {
+    LockGuard guard(m_csLock);
+    return m_byEditing == 1;
+}
+
 // --- scan and reset ---
 
 void CLightData::ScanLightProc() {

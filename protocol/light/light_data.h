@@ -84,6 +84,8 @@ public:
     void CustomColorTextKeyProc(uint8_t field);
     void KeyboardClickProc(uint8_t key, uint8_t channel);
     void JudgeLightKeyboardProc(uint8_t onScreen);
+    // A colour is being typed (between CustomColorTextKeyProc and its end).
+    bool IsTyping();
     void ScanLightProc();
     void ScanEnterKeyClickProc();
     void ResetLightSetting();
