@@ -231,8 +231,9 @@ void CProtocol::RxMcuGetSettingCfm(const uint8_t* frame) {
     settings_layout::UnpackSettingsAnswer(s, frame + 1, withClock);
 
     // Bit 1 of the video options is read as the complement of bit 2.
-    s.dwVideoOptions = (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
-                                                           : (s.dwVideoOptions | (1u << 1));
+    settings_layout::Store(s, &SYSTEM_SETTINGS::dwVideoOptions,
+                           (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
+                                                               : (s.dwVideoOptions | (1u << 1)));
     if (s.byVideoBrightness == 255) s.byVideoBrightness = 130;
     if (s.byVideoContrast == 255) s.byVideoContrast = 100;
     if (s.byVideoSaturation == 255) s.byVideoSaturation = 100;

@@ -202,6 +202,9 @@ BOOL CProtocol::TxMcuSetSettingReq(uint8_t group, uint8_t /*unused*/) {
     d.Put(group);
     {
         LockGuard guard(m_csLock);
+        // Before the MCU has reported its settings the block holds none of them: a group packed now
+        // would overwrite what the MCU keeps.
+        if ((m_SysSettings.dwSysStatus & kSysStartupDone) == 0) return 0;
         d.count += settings_layout::PackGroup(m_SysSettings, group, d.bytes + d.count);
     }
     return xQueueRequest(24, d.bytes, d.count);
@@ -350,8 +353,9 @@ void CProtocol::SetiPodAudioMute(bool on) {
 void CProtocol::SetVideoWideScreen(bool on) {
     {
         LockGuard guard(m_csLock);
-        m_SysSettings.dwVideoOptions =
-            on ? (m_SysSettings.dwVideoOptions | 1u) : (m_SysSettings.dwVideoOptions & ~1u);
+        const uint32_t options = m_SysSettings.dwVideoOptions;
+        settings_layout::Store(m_SysSettings, &SYSTEM_SETTINGS::dwVideoOptions,
+                               on ? (options | 1u) : (options & ~1u));
     }
     TxMcuSetSettingReq(7, 0);
 }
