@@ -106,7 +106,9 @@ TEST_F(LightViewTest, EveryMethodRefusesAnotherArgumentCount) {
         SCOPED_TRACE(platform::os::ToUtf8(m.name));
         std::vector<ScriptValue> more(m.argc + 1, Int(1));
         EXPECT_FALSE(Call(m.name, more));
-        if (m.argc > 0) EXPECT_FALSE(Call(m.name, std::vector<ScriptValue>(m.argc - 1, Int(1))));
+        if (m.argc > 0) {
+            EXPECT_FALSE(Call(m.name, std::vector<ScriptValue>(m.argc - 1, Int(1))));
+        }
     }
     // Refused calls did nothing.
     EXPECT_TRUE(m_link->saves.empty());

@@ -241,9 +241,15 @@ TEST_F(LightDataTest, EdgeCases) {
         EXPECT_EQ(d.GetLightCustomColorAreaIndex(), c.customIndex);
         EXPECT_EQ(m_link->sent, c.sent);
         EXPECT_EQ(FlagMask(d), c.flags);
-        if (c.preview) EXPECT_EQ(Preview(), *c.preview);
-        if (c.keyboard) EXPECT_EQ(Keyboard(), *c.keyboard);
-        if (c.cell >= 0) EXPECT_EQ(d.GetLightColorRGBAreaIndex(), c.cell);
+        if (c.preview) {
+            EXPECT_EQ(Preview(), *c.preview);
+        }
+        if (c.keyboard) {
+            EXPECT_EQ(Keyboard(), *c.keyboard);
+        }
+        if (c.cell >= 0) {
+            EXPECT_EQ(d.GetLightColorRGBAreaIndex(), c.cell);
+        }
         if (!c.savedScanPos.empty()) {
             std::vector<uint8_t> saved;
             for (const LIGHT_SAVE_RECORD& r : m_link->saves) saved.push_back(r.byScanPos);
