@@ -213,22 +213,26 @@ void CProtocolDrv::RxDataHandle() {
     if (protocol == nullptr || entry == nullptr) return;
 
     const uint8_t* frame = slot + kRxSlotCmd;
-    LockGuard guard(protocol->m_csLock);
-    switch (entry->release) {
-        case Release::kNone:
-            break;
-        case Release::kAlways:
-            xRelease();
-            break;
-        case Release::kAudioGroup:
-            if (frame[1] == m_dwExpectedKey) xRelease();
-            break;
-        case Release::kBlock:
-            if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
-            xRelease();
-            break;
-    }
-    if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    [&] {
+        LockGuard guard(protocol->m_csLock);
+        switch (entry->release) {
+            case Release::kNone:
+                break;
+            case Release::kAlways:
+                xRelease();
+                break;
+            case Release::kAudioGroup:
+                if (frame[1] == m_dwExpectedKey) xRelease();
+                break;
+            case Release::kBlock:
+                if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
+                xRelease();
+                break;
+        }
+        if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    }();
+    // What a handler could not do under the protocol's lock.
+    protocol->RunDeferredMpegSwitch();
 }
 
 void CProtocolDrv::MpegTaskDetect() {
