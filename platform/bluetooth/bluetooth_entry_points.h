@@ -12,11 +12,11 @@
 using BtSaveFn = bool (*)(uint32_t length, const uint8_t* buffer);  // settings block 6
 using BtLoadFn = bool (*)(uint32_t length, uint8_t* buffer);
 using BtSendFn = bool (*)(const uint8_t* bytes, uint32_t count);  // out on the module's port
-using BtPowerFn = bool (*)(bool on);                               // the host's power lines
-using BtMcuKeyFn = bool (*)(uint32_t value);                       // a Bluetooth key request to the MCU
-using BtLinesFn = bool (*)();                                      // the control-line sequence
-using BtReportFn = bool (*)(uint32_t a, uint32_t b);               // module update progress
-using BtViewFn = bool (*)(uint32_t kind);                          // a Bluetooth page wanted
+using BtPowerFn = bool (*)(bool on);                              // the host's power lines
+using BtMcuKeyFn = bool (*)(uint32_t value);                      // a Bluetooth key request to the MCU
+using BtLinesFn = bool (*)();                                     // the control-line sequence
+using BtReportFn = bool (*)(uint32_t a, uint32_t b);              // module update progress
+using BtViewFn = bool (*)(uint32_t kind);                         // a Bluetooth page wanted
 
 // Sizes of the records the face hands over.
 inline constexpr uint32_t kBtSettingsRecordSize = 592;
