@@ -293,19 +293,15 @@ bool BtModule::ResetBTSetting(uint8_t* record) {
 bool BtModule::ParseBTData(const uint8_t* bytes, uint32_t count) {
     if (!bytes || count == 0) return false;
     std::vector<std::string> lines;
+    Outbox out;
     {
+        // One pass under the lock for the whole batch: a phone-book download brings thousands of lines.
         Guard g(m_mutex);
         lines = m_reader.Feed(bytes, count);
+        for (const std::string& text : lines) Handle(ParseBtLine(text), out);
     }
-    for (const std::string& text : lines) {
-        Log("rx", text);
-        Outbox out;
-        {
-            Guard g(m_mutex);
-            Handle(ParseBtLine(text), out);
-        }
-        Deliver(out);
-    }
+    for (const std::string& text : lines) Log("rx", text);
+    Deliver(out);
     return true;
 }
 
