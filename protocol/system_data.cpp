@@ -14,6 +14,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
@@ -157,7 +158,7 @@ CSystemData::CSystemData() {
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
     m_pBTUart = Create<CUart>(nullptr);
-    // [pending CBTData] created here (m_pBTData)
+    m_pBTData = Create<CBTData>(m_pBTUart, m_pProtocol, pDataManager);
 
     // 9. Satellite radio.
     m_pXmTxQueue = Create<CMyQueue>(kXmTxSlots, kQueueSlotSize);
@@ -185,8 +186,11 @@ CSystemData::~CSystemData() {
     // [pending CSXmData] destroyed here (m_pSXmData)
     Destroy(m_pXmUart);
     Destroy(m_pXmTxQueue);
-    // [pending CBTData] destroyed here (m_pBTData)
+    // The port's read thread feeds the Bluetooth data and the library sends on the port: the port
+    // is let go first, then closed (its read thread joined), then the library goes.
+    if (m_pBTData) m_pBTData->DetachPort();
     Destroy(m_pBTUart);
+    Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
     // [pending CiPodData] destroyed here (m_piPodData)
     // [pending CPndrData] destroyed here (m_pPndrData)
@@ -263,7 +267,7 @@ void CSystemData::ChangeBaudRate(int sourceId, long baud) {
 
 void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
-    // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
+    if (m_pBTData) m_pBTData->ResetData(mode);
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
     // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists

@@ -6,6 +6,7 @@
 #include "app/ui/ui.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -209,9 +210,7 @@ void UI::OpenUIView(uint8_t id) {
     xMapView(id);
     if (id == kViewBTAudio) {
         CSystemData* root = GetSystemDataPointer();
-        if (root && root->m_pBTData) {
-            // [pending CBTData] root->m_pBTData->SendA2DPConnect(1)
-        }
+        if (root && root->m_pBTData) root->m_pBTData->SendA2DPConnect(true);
     }
 
     m_dwFlags |= kUIFlagSwitching;

@@ -64,6 +64,7 @@ class Peer:
 # One row per peer; tools/run lists the same peers for `make run`.
 PEERS = {p.name: p for p in (
     Peer("mcu", "mcu", "sim_mcu", "SimMcu", "COM7:"),
+    Peer("bt", "bt", "sim_bt", "SimBt", "COM5:"),
     Peer("mpeg", "mpeg", "sim_mpeg", "SimMpeg", "COM6:"),
     Peer("dvbt", "dvbt", "sim_dvbt", "SimDvbt", "COM9:"),
 )}
