@@ -13,6 +13,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/my_queue.h"
@@ -157,7 +158,7 @@ CSystemData::CSystemData() {
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
-    // [pending CDABData] created here (m_pDABData)
+    m_pDABData = Create<CDABData>(m_pDABUart, m_pProtocol, pDataManager);
     m_pPublicUart = Create<CUart>(nullptr);
     // [pending CHDData] created here (m_pHDData)
 
@@ -169,8 +170,10 @@ CSystemData::CSystemData() {
 // read thread fills.
 CSystemData::~CSystemData() {
     // [pending CUpgradeData] destroyed here (m_pUpgradeData)
-    // [pending CDABData] destroyed here (m_pDABData)
+    // A module's port goes before its face: the port's read thread may be inside the library's parser.
+    CDABData::DetachPort();
     Destroy(m_pDABUart);
+    Destroy(m_pDABData);
     // [pending CHDData] destroyed here (m_pHDData)
     Destroy(m_pPublicUart);
     // [pending CSXmData] destroyed here (m_pSXmData)
@@ -257,9 +260,9 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
     // [pending CLightData] CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is
-    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists [pending
-    // CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists [pending CSXmData]
-    // CSXmData::ResetData(mode): called here when m_pSXmData exists
+    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
+    if (m_pDABData) m_pDABData->ResetDABData(mode);
+    // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};
     event[0] = kDefaultResetEvent;
