@@ -15,9 +15,13 @@ using Lock = std::unique_lock<std::mutex>;
 // clock moves without waking anyone.
 constexpr std::chrono::milliseconds kClockLook{10};
 
-bool Due(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+bool Due(uint32_t now, uint32_t due) {
+    return static_cast<int32_t>(now - due) >= 0;
+}
 
-std::string Number(uint32_t value) { return std::to_string(value); }
+std::string Number(uint32_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 
@@ -114,7 +118,9 @@ bool DabModule::Service(bool on) {
     return true;
 }
 
-bool DabModule::PowerDown(bool off) { return Service(!off); }
+bool DabModule::PowerDown(bool off) {
+    return Service(!off);
+}
 
 bool DabModule::PowerOn() {
     Lock lock(m_mutex);
@@ -157,7 +163,9 @@ void DabModule::TuneLocked(uint8_t band, uint8_t service, uint8_t preset) {
     SaveLocked();
 }
 
-void DabModule::SaveLocked() { m_outSave = true; }
+void DabModule::SaveLocked() {
+    m_outSave = true;
+}
 
 bool DabModule::Band() {
     {
@@ -194,7 +202,8 @@ bool DabModule::Step(uint8_t mode, int direction) {
                 const uint32_t id = m_state.presets[band][p];
                 if (id == 0) continue;
                 for (size_t i = 0; i < count; ++i)
-                    if (services[i].id == id) TuneLocked(band, static_cast<uint8_t>(i), static_cast<uint8_t>(p + 1));
+                    if (services[i].id == id)
+                        TuneLocked(band, static_cast<uint8_t>(i), static_cast<uint8_t>(p + 1));
                 lock.unlock();
                 Flush();
                 return true;
@@ -277,7 +286,8 @@ void DabModule::JobStepLocked() {
             return;
         case Job::Seek:
             m_job = Job::None;
-            TuneLocked(band, static_cast<uint8_t>((from + count + static_cast<size_t>(m_jobDirection)) % count), 0);
+            TuneLocked(band,
+                       static_cast<uint8_t>((from + count + static_cast<size_t>(m_jobDirection)) % count), 0);
             return;
         case Job::PtySeek:
             m_job = Job::None;
@@ -375,7 +385,8 @@ bool DabModule::PresetLoad(uint8_t band, uint8_t preset) {
         const uint32_t id = m_state.presets[band][preset];
         if (id == 0) return false;
         const auto services = DabServicesOfBand(band);
-        const auto it = std::find_if(services.begin(), services.end(), [&](const DabService& s) { return s.id == id; });
+        const auto it =
+            std::find_if(services.begin(), services.end(), [&](const DabService& s) { return s.id == id; });
         if (it == services.end()) return false;
         TuneLocked(band, static_cast<uint8_t>(it - services.begin()), static_cast<uint8_t>(preset + 1));
     }
@@ -467,16 +478,36 @@ bool DabModule::Get(Value value, uint8_t* out) {
     if (!out) return false;
     Lock lock(m_mutex);
     switch (value) {
-        case Value::Band: *out = m_state.band; break;
-        case Value::Preset: *out = m_state.preset[m_state.band]; break;
-        case Value::SearchMode: *out = m_state.searchMode; break;
-        case Value::Link: *out = (m_state.settings & kDabSettingLink) != 0; break;
-        case Value::Ta: *out = (m_state.settings & kDabSettingTa) != 0; break;
-        case Value::LBand: *out = (m_state.settings & kDabSettingLBand) != 0; break;
-        case Value::TaStatus: *out = m_announcement; break;
-        case Value::AudioMode: *out = CurrentLocked().audioMode; break;
-        case Value::ScanPercent: *out = m_scanPercent; break;
-        case Value::Advisory: *out = m_advisory; break;
+        case Value::Band:
+            *out = m_state.band;
+            break;
+        case Value::Preset:
+            *out = m_state.preset[m_state.band];
+            break;
+        case Value::SearchMode:
+            *out = m_state.searchMode;
+            break;
+        case Value::Link:
+            *out = (m_state.settings & kDabSettingLink) != 0;
+            break;
+        case Value::Ta:
+            *out = (m_state.settings & kDabSettingTa) != 0;
+            break;
+        case Value::LBand:
+            *out = (m_state.settings & kDabSettingLBand) != 0;
+            break;
+        case Value::TaStatus:
+            *out = m_announcement;
+            break;
+        case Value::AudioMode:
+            *out = CurrentLocked().audioMode;
+            break;
+        case Value::ScanPercent:
+            *out = m_scanPercent;
+            break;
+        case Value::Advisory:
+            *out = m_advisory;
+            break;
     }
     return true;
 }
@@ -485,10 +516,17 @@ bool DabModule::ListTotal(uint8_t list, uint8_t band, int* out) {
     if (!out || band >= kDabBandCount) return false;
     Lock lock(m_mutex);
     switch (list) {
-        case kDabListServices: *out = static_cast<int>(DabServicesOfBand(band).size()); return true;
-        case kDabListPresets: *out = kDabPresetCount; return true;
-        case kDabListPty: *out = kDabPtyCount; return true;
-        default: return false;
+        case kDabListServices:
+            *out = static_cast<int>(DabServicesOfBand(band).size());
+            return true;
+        case kDabListPresets:
+            *out = kDabPresetCount;
+            return true;
+        case kDabListPty:
+            *out = kDabPtyCount;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -517,10 +555,14 @@ bool DabModule::ListNumber(uint8_t list, uint16_t index, uint16_t* out) {
 bool DabModule::ScanStatus(uint8_t which) {
     Lock lock(m_mutex);
     switch (which) {
-        case 0: return m_job == Job::Scan;
-        case 1: return m_job == Job::ServiceScan;
-        case 2: return m_job == Job::Seek || m_job == Job::PtySeek;
-        default: return false;
+        case 0:
+            return m_job == Job::Scan;
+        case 1:
+            return m_job == Job::ServiceScan;
+        case 2:
+            return m_job == Job::Seek || m_job == Job::PtySeek;
+        default:
+            return false;
     }
 }
 
@@ -528,11 +570,20 @@ bool DabModule::ChannelInfo(uint8_t item, std::u16string& text) {
     Lock lock(m_mutex);
     const DabService& s = CurrentLocked();
     switch (item) {
-        case kDabInfoLabel: text = s.label; return true;
-        case kDabInfoEnsemble: text = s.ensembleLabel; return true;
-        case kDabInfoText: text = m_text; return true;
-        case kDabInfoChannel: text = s.channel; return true;
-        default: return false;
+        case kDabInfoLabel:
+            text = s.label;
+            return true;
+        case kDabInfoEnsemble:
+            text = s.ensembleLabel;
+            return true;
+        case kDabInfoText:
+            text = m_text;
+            return true;
+        case kDabInfoChannel:
+            text = s.channel;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -547,8 +598,8 @@ bool DabModule::ListName(uint8_t list, uint16_t index, std::u16string& text) {
         case kDabListPresets: {
             if (index >= kDabPresetCount) return false;
             const uint32_t id = m_state.presets[m_state.band][index];
-            const auto it =
-                std::find_if(services.begin(), services.end(), [&](const DabService& s) { return s.id == id; });
+            const auto it = std::find_if(services.begin(), services.end(),
+                                         [&](const DabService& s) { return s.id == id; });
             if (id == 0 || it == services.end()) return false;
             text = it->label;
             return true;
@@ -631,7 +682,8 @@ void DabModule::Flush() {
     }
     for (const std::string& line : lines)
         if (callbacks.frameOut)
-            callbacks.frameOut(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint32_t>(line.size()));
+            callbacks.frameOut(reinterpret_cast<const uint8_t*>(line.data()),
+                               static_cast<uint32_t>(line.size()));
     for (const LinkRequest& link : links)
         if (callbacks.serviceLink) callbacks.serviceLink(link.kind, link.values.data());
     if (save && callbacks.save) callbacks.save(kDabRecordSize, record.data());

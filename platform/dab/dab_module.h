@@ -87,7 +87,18 @@ public:
     bool SetSnr(uint8_t which, uint8_t value);
 
     // The getters of one byte: false when out is null.
-    enum class Value { Band, Preset, SearchMode, Link, Ta, LBand, TaStatus, AudioMode, ScanPercent, Advisory };
+    enum class Value {
+        Band,
+        Preset,
+        SearchMode,
+        Link,
+        Ta,
+        LBand,
+        TaStatus,
+        AudioMode,
+        ScanPercent,
+        Advisory
+    };
     bool Get(Value value, uint8_t* out);
     bool ListTotal(uint8_t list, uint8_t band, int* out);
     bool ListNumber(uint8_t list, uint16_t index, uint16_t* out);

@@ -27,12 +27,24 @@ struct Journal {
 };
 Journal g_journal;
 
-std::string Text(uint32_t value) { return std::to_string(value); }
-std::string Text(int value) { return std::to_string(value); }
-std::string Text(bool value) { return value ? "1" : "0"; }
-std::string Text(uint8_t value) { return std::to_string(value); }
-std::string Text(uint16_t value) { return std::to_string(value); }
-std::string Text(const void* p) { return p ? "ptr" : "null"; }
+std::string Text(uint32_t value) {
+    return std::to_string(value);
+}
+std::string Text(int value) {
+    return std::to_string(value);
+}
+std::string Text(bool value) {
+    return value ? "1" : "0";
+}
+std::string Text(uint8_t value) {
+    return std::to_string(value);
+}
+std::string Text(uint16_t value) {
+    return std::to_string(value);
+}
+std::string Text(const void* p) {
+    return p ? "ptr" : "null";
+}
 
 template <typename... Args>
 std::string Arguments(const Args&... args) {
@@ -62,7 +74,6 @@ thread_local char16_t t_chanInfo[kTextMax];
 thread_local char16_t t_listName[kTextMax];
 thread_local char16_t t_ptyName[kTextMax];
 
-
 }  // namespace
 
 using platform::dab::DabModule;
@@ -74,9 +85,11 @@ using Value = DabModule::Value;
 extern "C" {
 
 bool RegisterDABCBFunc(DabFrameOutFn frameOut, DabLoadFn load, DabSaveFn save, DabServiceLinkFn serviceLink) {
-    const bool ok = frameOut && load && save && serviceLink && g_module.Register({frameOut, load, save, serviceLink});
-    return Record("RegisterDABCBFunc", Arguments(reinterpret_cast<const void*>(frameOut), reinterpret_cast<const void*>(load),
-                                                 reinterpret_cast<const void*>(save), reinterpret_cast<const void*>(serviceLink)),
+    const bool ok =
+        frameOut && load && save && serviceLink && g_module.Register({frameOut, load, save, serviceLink});
+    return Record("RegisterDABCBFunc",
+                  Arguments(reinterpret_cast<const void*>(frameOut), reinterpret_cast<const void*>(load),
+                            reinterpret_cast<const void*>(save), reinterpret_cast<const void*>(serviceLink)),
                   ok);
 }
 void ParseDABData(const uint8_t* bytes, uint32_t count) {
@@ -88,20 +101,48 @@ bool InitDABDllSetting(const uint8_t* record) {
     if (record) args = Arguments(record[0], record[1], record[2], record[3]);
     return Record("InitDABDllSetting", args, g_module.Init(record));
 }
-bool SetDABFlag(uint8_t flag, bool on) { DAB_CALL(SetDABFlag, g_module.SetFlag(flag, on), flag, on); }
-bool GetDABFlag(uint8_t flag) { DAB_CALL(GetDABFlag, g_module.GetFlag(flag), flag); }
-bool DAB_Service(bool on) { DAB_CALL(DAB_Service, g_module.Service(on), on); }
-bool DABPowerOffPro(bool off) { DAB_CALL(DABPowerOffPro, g_module.PowerDown(off), off); }
-bool DABTaskExit() { DAB_CALL0(DABTaskExit, g_module.TaskExit()); }
-bool ResetDABData(uint8_t mode) { DAB_CALL(ResetDABData, g_module.ResetData(mode), mode); }
-bool DABBandProc() { DAB_CALL0(DABBandProc, g_module.Band()); }
-bool DABSearchModeProc() { DAB_CALL0(DABSearchModeProc, g_module.SearchMode()); }
-bool DABChanUpProc(uint8_t mode) { DAB_CALL(DABChanUpProc, g_module.Step(mode, 1), mode); }
-bool DABChanDownProc(uint8_t mode) { DAB_CALL(DABChanDownProc, g_module.Step(mode, -1), mode); }
-bool DABSeekUpProc(uint8_t mode) { DAB_CALL(DABSeekUpProc, g_module.Seek(mode, 1), mode); }
-bool DABSeekDownProc(uint8_t mode) { DAB_CALL(DABSeekDownProc, g_module.Seek(mode, -1), mode); }
-bool DABScanProc(uint8_t mode, bool on) { DAB_CALL(DABScanProc, g_module.Scan(mode, on), mode, on); }
-bool DABServiceScanProc() { DAB_CALL0(DABServiceScanProc, g_module.ServiceScan()); }
+bool SetDABFlag(uint8_t flag, bool on) {
+    DAB_CALL(SetDABFlag, g_module.SetFlag(flag, on), flag, on);
+}
+bool GetDABFlag(uint8_t flag) {
+    DAB_CALL(GetDABFlag, g_module.GetFlag(flag), flag);
+}
+bool DAB_Service(bool on) {
+    DAB_CALL(DAB_Service, g_module.Service(on), on);
+}
+bool DABPowerOffPro(bool off) {
+    DAB_CALL(DABPowerOffPro, g_module.PowerDown(off), off);
+}
+bool DABTaskExit() {
+    DAB_CALL0(DABTaskExit, g_module.TaskExit());
+}
+bool ResetDABData(uint8_t mode) {
+    DAB_CALL(ResetDABData, g_module.ResetData(mode), mode);
+}
+bool DABBandProc() {
+    DAB_CALL0(DABBandProc, g_module.Band());
+}
+bool DABSearchModeProc() {
+    DAB_CALL0(DABSearchModeProc, g_module.SearchMode());
+}
+bool DABChanUpProc(uint8_t mode) {
+    DAB_CALL(DABChanUpProc, g_module.Step(mode, 1), mode);
+}
+bool DABChanDownProc(uint8_t mode) {
+    DAB_CALL(DABChanDownProc, g_module.Step(mode, -1), mode);
+}
+bool DABSeekUpProc(uint8_t mode) {
+    DAB_CALL(DABSeekUpProc, g_module.Seek(mode, 1), mode);
+}
+bool DABSeekDownProc(uint8_t mode) {
+    DAB_CALL(DABSeekDownProc, g_module.Seek(mode, -1), mode);
+}
+bool DABScanProc(uint8_t mode, bool on) {
+    DAB_CALL(DABScanProc, g_module.Scan(mode, on), mode, on);
+}
+bool DABServiceScanProc() {
+    DAB_CALL0(DABServiceScanProc, g_module.ServiceScan());
+}
 bool DABServiceDirectEntryProc(uint8_t a, uint8_t b) {
     DAB_CALL(DABServiceDirectEntryProc, g_module.DirectEntry(a, b), a, b);
 }
@@ -114,34 +155,58 @@ bool DABPresetLoadProc(uint8_t band, uint8_t preset) {
 bool DABPresetDeleteProc(uint8_t band, int preset) {
     DAB_CALL(DABPresetDeleteProc, g_module.PresetDelete(band, preset), band, preset);
 }
-bool DABAutoStoreProc() { DAB_CALL0(DABAutoStoreProc, g_module.AutoStore()); }
+bool DABAutoStoreProc() {
+    DAB_CALL0(DABAutoStoreProc, g_module.AutoStore());
+}
 bool SetDABServiceLinkSetting() {
     DAB_CALL0(SetDABServiceLinkSetting, g_module.Toggle(platform::dab::kDabSettingLink));
 }
 // Takes effect before it returns: the TA getter reads the new value at once.
-bool SetDABTASetting() { DAB_CALL0(SetDABTASetting, g_module.Toggle(platform::dab::kDabSettingTa)); }
-bool SetDABLBandSetting() { DAB_CALL0(SetDABLBandSetting, g_module.Toggle(platform::dab::kDabSettingLBand)); }
-bool SetDABPTYSetting() { DAB_CALL0(SetDABPTYSetting, g_module.Toggle(platform::dab::kDabSettingPty)); }
-bool DABPTYSeekProc(uint8_t pty) { DAB_CALL(DABPTYSeekProc, g_module.PtySeek(pty), pty); }
-bool DABPTYSeekStop() { DAB_CALL0(DABPTYSeekStop, g_module.PtySeekStop()); }
-bool GetDABCurrentBand(uint8_t* out) { DAB_CALL(GetDABCurrentBand, g_module.Get(Value::Band, out), out); }
-bool GetDABCurrentPreset(uint8_t* out) { DAB_CALL(GetDABCurrentPreset, g_module.Get(Value::Preset, out), out); }
+bool SetDABTASetting() {
+    DAB_CALL0(SetDABTASetting, g_module.Toggle(platform::dab::kDabSettingTa));
+}
+bool SetDABLBandSetting() {
+    DAB_CALL0(SetDABLBandSetting, g_module.Toggle(platform::dab::kDabSettingLBand));
+}
+bool SetDABPTYSetting() {
+    DAB_CALL0(SetDABPTYSetting, g_module.Toggle(platform::dab::kDabSettingPty));
+}
+bool DABPTYSeekProc(uint8_t pty) {
+    DAB_CALL(DABPTYSeekProc, g_module.PtySeek(pty), pty);
+}
+bool DABPTYSeekStop() {
+    DAB_CALL0(DABPTYSeekStop, g_module.PtySeekStop());
+}
+bool GetDABCurrentBand(uint8_t* out) {
+    DAB_CALL(GetDABCurrentBand, g_module.Get(Value::Band, out), out);
+}
+bool GetDABCurrentPreset(uint8_t* out) {
+    DAB_CALL(GetDABCurrentPreset, g_module.Get(Value::Preset, out), out);
+}
 bool GetDABCurrentSearchMode(uint8_t* out) {
     DAB_CALL(GetDABCurrentSearchMode, g_module.Get(Value::SearchMode, out), out);
 }
 bool GetDABServiceLinkSetting(uint8_t* out) {
     DAB_CALL(GetDABServiceLinkSetting, g_module.Get(Value::Link, out), out);
 }
-bool GetDABTASetting(uint8_t* out) { DAB_CALL(GetDABTASetting, g_module.Get(Value::Ta, out), out); }
-bool GetDABLBandSetting(uint8_t* out) { DAB_CALL(GetDABLBandSetting, g_module.Get(Value::LBand, out), out); }
+bool GetDABTASetting(uint8_t* out) {
+    DAB_CALL(GetDABTASetting, g_module.Get(Value::Ta, out), out);
+}
+bool GetDABLBandSetting(uint8_t* out) {
+    DAB_CALL(GetDABLBandSetting, g_module.Get(Value::LBand, out), out);
+}
 const char16_t* GetDABCurrChanInfo(uint8_t item) {
     std::u16string text;
     const bool ok = g_module.ChannelInfo(item, text);
     RecordVoid("GetDABCurrChanInfo", Arguments(item) + (ok ? " -> text" : " -> 0"));
     return Hand(t_chanInfo, ok, text);
 }
-bool GetTAInfoStatus(uint8_t* out) { DAB_CALL(GetTAInfoStatus, g_module.Get(Value::TaStatus, out), out); }
-bool GetDABPowerOnStatus() { DAB_CALL0(GetDABPowerOnStatus, g_module.PowerOn()); }
+bool GetTAInfoStatus(uint8_t* out) {
+    DAB_CALL(GetTAInfoStatus, g_module.Get(Value::TaStatus, out), out);
+}
+bool GetDABPowerOnStatus() {
+    DAB_CALL0(GetDABPowerOnStatus, g_module.PowerOn());
+}
 bool GetDABExistOnPresetList(uint8_t band, uint8_t preset) {
     DAB_CALL(GetDABExistOnPresetList, g_module.ExistOnPreset(band, preset), band, preset);
 }
@@ -151,7 +216,9 @@ bool SetDABDeleteReadyOnPreset(uint8_t band, uint8_t preset) {
 bool GetDABDeleteReadyOnPreset(uint8_t preset) {
     DAB_CALL(GetDABDeleteReadyOnPreset, g_module.GetDeleteReady(preset), preset);
 }
-uint8_t GetDABLinkSNRValue(uint8_t which) { DAB_CALL(GetDABLinkSNRValue, g_module.GetSnr(which), which); }
+uint8_t GetDABLinkSNRValue(uint8_t which) {
+    DAB_CALL(GetDABLinkSNRValue, g_module.GetSnr(which), which);
+}
 bool SetDABLinkSNRValue(uint8_t which, uint8_t value) {
     DAB_CALL(SetDABLinkSNRValue, g_module.SetSnr(which, value), which, value);
 }
@@ -173,9 +240,15 @@ const char16_t* GetDABCurrPTYName() {
     RecordVoid("GetDABCurrPTYName", ok ? " -> text" : " -> 0");
     return Hand(t_ptyName, ok, text);
 }
-bool GetDABAudioMode(uint8_t* out) { DAB_CALL(GetDABAudioMode, g_module.Get(Value::AudioMode, out), out); }
-bool GetDABScanPercent(uint8_t* out) { DAB_CALL(GetDABScanPercent, g_module.Get(Value::ScanPercent, out), out); }
-bool GetDABScanStatus(uint8_t which) { DAB_CALL(GetDABScanStatus, g_module.ScanStatus(which), which); }
+bool GetDABAudioMode(uint8_t* out) {
+    DAB_CALL(GetDABAudioMode, g_module.Get(Value::AudioMode, out), out);
+}
+bool GetDABScanPercent(uint8_t* out) {
+    DAB_CALL(GetDABScanPercent, g_module.Get(Value::ScanPercent, out), out);
+}
+bool GetDABScanStatus(uint8_t which) {
+    DAB_CALL(GetDABScanStatus, g_module.ScanStatus(which), which);
+}
 bool GetDABAdvisoryMsgType(uint8_t* out) {
     DAB_CALL(GetDABAdvisoryMsgType, g_module.Get(Value::Advisory, out), out);
 }

@@ -20,9 +20,10 @@ constexpr DabService kLBand[] = {
 };
 
 constexpr const char16_t* kPtyNames[kDabPtyCount] = {
-    u"None",  u"News",   u"Current Affairs", u"Information",    u"Sport",           u"Education",
-    u"Drama", u"Culture", u"Science",        u"Varied",         u"Pop Music",       u"Rock Music",
-    u"Easy Listening", u"Light Classical", u"Serious Classical", u"Other Music",
+    u"None",        u"News",       u"Current Affairs", u"Information",     u"Sport",
+    u"Education",   u"Drama",      u"Culture",         u"Science",         u"Varied",
+    u"Pop Music",   u"Rock Music", u"Easy Listening",  u"Light Classical", u"Serious Classical",
+    u"Other Music",
 };
 
 }  // namespace
@@ -33,6 +34,8 @@ std::span<const DabService> DabServicesOfBand(uint8_t band) {
     return {};
 }
 
-const char16_t* DabPtyName(uint8_t pty) { return pty < std::size(kPtyNames) ? kPtyNames[pty] : kPtyNames[0]; }
+const char16_t* DabPtyName(uint8_t pty) {
+    return pty < std::size(kPtyNames) ? kPtyNames[pty] : kPtyNames[0];
+}
 
 }  // namespace platform::dab

@@ -3,11 +3,13 @@
 namespace platform::modules {
 namespace {
 
-bool IsVerbChar(char c) { return c >= 'a' && c <= 'z'; }
+bool IsVerbChar(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class CDataManager;
 class CDABData {
 public:
     enum Index : size_t { TK58_DAB_ENTRY_POINTS(TK58_METHOD_TABLE_INDEX_) kCount };
-    static constexpr std::array<const char*, kCount> kNames = {TK58_DAB_ENTRY_POINTS(TK58_METHOD_TABLE_NAME_)};
+    static constexpr std::array<const char*, kCount> kNames = {
+        TK58_DAB_ENTRY_POINTS(TK58_METHOD_TABLE_NAME_)};
 
     // Which names to resolve; a name it refuses stays unresolved (tests leave names out with it).
     using NameFilter = std::function<bool(const char* name)>;
@@ -58,5 +59,5 @@ public:
 };
 
 static_assert(CDABData::kCount == 51);
-static_assert(CDABData::kSetDABPTYSetting == 25);  // word 26
+static_assert(CDABData::kSetDABPTYSetting == 25);   // word 26
 static_assert(CDABData::kServiceLinkReport == 50);  // word 51

@@ -63,7 +63,12 @@ TEST(ModuleLineTest, TheReaderCutsLinesAcrossBlocksAndDropsOverlongOnes) {
     ModuleLineReader reader;
     std::vector<std::string> lines;
     const auto sink = [&](std::string_view l) { lines.emplace_back(l); };
-    const std::string stream = "pi" "ng\r\nta on\n" + std::string(300, 'a') + "\nscan 4" "0\n";
+    const std::string stream =
+        "pi"
+        "ng\r\nta on\n" +
+        std::string(300, 'a') +
+        "\nscan 4"
+        "0\n";
     for (size_t at = 0; at < stream.size(); at += 7) {
         const std::string block = stream.substr(at, 7);
         reader.Feed(reinterpret_cast<const uint8_t*>(block.data()), block.size(), sink);

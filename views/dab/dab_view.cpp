@@ -39,10 +39,11 @@ enum class Call : uint8_t {
     LinkSnr,
 };
 constexpr Call kCommands[] = {
-    Call::Band,         Call::SearchMode,  Call::ChanDown,       Call::ChanUp,       Call::ServiceScan,
-    Call::Scan,         Call::PresetStore, Call::PresetLoad,     Call::PresetDelete, Call::ServiceLink,
-    Call::ModeKey,      Call::Pty,         Call::PtySeek,        Call::AutoStore,    Call::DirectEntry,
-    Call::LBand,        Call::SeekOrStepDown, Call::SeekOrStepUp, Call::PtySeekStop, Call::LinkSnr,
+    Call::Band,           Call::SearchMode,   Call::ChanDown,    Call::ChanUp,
+    Call::ServiceScan,    Call::Scan,         Call::PresetStore, Call::PresetLoad,
+    Call::PresetDelete,   Call::ServiceLink,  Call::ModeKey,     Call::Pty,
+    Call::PtySeek,        Call::AutoStore,    Call::DirectEntry, Call::LBand,
+    Call::SeekOrStepDown, Call::SeekOrStepUp, Call::PtySeekStop, Call::LinkSnr,
 };
 static_assert(std::size(kCommands) == kDabCommandCount);
 
@@ -104,22 +105,53 @@ BOOL DabView::DabRadioKeyProc(uint32_t command, uint32_t p1, uint32_t p2) {
         ok = true;
     } else if (dab) {
         switch (kCommands[command]) {
-            case Call::Band: ok = dab->BandProc(); break;
-            case Call::SearchMode: ok = dab->SearchModeProc(); break;
-            case Call::ChanDown: ok = dab->ChanDnProc(CurrentSearchMode()); break;
-            case Call::ChanUp: ok = dab->ChanUpProc(CurrentSearchMode()); break;
-            case Call::ServiceScan: ok = dab->ServiceScanProc(); break;
-            case Call::Scan: ok = dab->ScanProc(CurrentSearchMode(), true); break;
-            case Call::PresetStore: ok = dab->PresetMemoryProc(CurrentBand(), a); break;
-            case Call::PresetLoad: ok = dab->DirectSelectProc(CurrentBand(), a); break;
-            case Call::PresetDelete: ok = dab->PresetDeleteProc(CurrentBand(), static_cast<int>(p1)); break;
-            case Call::ServiceLink: ok = dab->SetServiceLinkSetting(); break;
-            case Call::ModeKey: break;
-            case Call::Pty: ok = dab->SetPTYSetting(); break;
-            case Call::PtySeek: ok = dab->PTYSeekProc(a); break;
-            case Call::AutoStore: ok = dab->AutoStoreProc(); break;
-            case Call::DirectEntry: ok = dab->ServiceDirectEntry(a, b); break;
-            case Call::LBand: ok = dab->SetLBandSetting(); break;
+            case Call::Band:
+                ok = dab->BandProc();
+                break;
+            case Call::SearchMode:
+                ok = dab->SearchModeProc();
+                break;
+            case Call::ChanDown:
+                ok = dab->ChanDnProc(CurrentSearchMode());
+                break;
+            case Call::ChanUp:
+                ok = dab->ChanUpProc(CurrentSearchMode());
+                break;
+            case Call::ServiceScan:
+                ok = dab->ServiceScanProc();
+                break;
+            case Call::Scan:
+                ok = dab->ScanProc(CurrentSearchMode(), true);
+                break;
+            case Call::PresetStore:
+                ok = dab->PresetMemoryProc(CurrentBand(), a);
+                break;
+            case Call::PresetLoad:
+                ok = dab->DirectSelectProc(CurrentBand(), a);
+                break;
+            case Call::PresetDelete:
+                ok = dab->PresetDeleteProc(CurrentBand(), static_cast<int>(p1));
+                break;
+            case Call::ServiceLink:
+                ok = dab->SetServiceLinkSetting();
+                break;
+            case Call::ModeKey:
+                break;
+            case Call::Pty:
+                ok = dab->SetPTYSetting();
+                break;
+            case Call::PtySeek:
+                ok = dab->PTYSeekProc(a);
+                break;
+            case Call::AutoStore:
+                ok = dab->AutoStoreProc();
+                break;
+            case Call::DirectEntry:
+                ok = dab->ServiceDirectEntry(a, b);
+                break;
+            case Call::LBand:
+                ok = dab->SetLBandSetting();
+                break;
             case Call::SeekOrStepDown: {
                 const uint8_t mode = CurrentSearchMode();
                 ok = mode == kSeekMode ? dab->SeekDnProc(kSeekMode) : dab->ChanDnProc(mode);
@@ -130,8 +162,12 @@ BOOL DabView::DabRadioKeyProc(uint32_t command, uint32_t p1, uint32_t p2) {
                 ok = mode == kSeekMode ? dab->SeekUpProc(kSeekMode) : dab->ChanUpProc(mode);
                 break;
             }
-            case Call::PtySeekStop: ok = dab->PTYSeekStop(); break;
-            case Call::LinkSnr: ok = dab->SetLinkSNRValue(a, b); break;
+            case Call::PtySeekStop:
+                ok = dab->PTYSeekStop();
+                break;
+            case Call::LinkSnr:
+                ok = dab->SetLinkSNRValue(a, b);
+                break;
         }
     }
     m_pHost->TxBeep(ok ? kBeepNormal : kBeepError);

@@ -14,12 +14,12 @@
 class CDABData;
 
 // ViewMessageIds of the DAB view: {a, b}; c is always 0.
-inline constexpr uint32_t kDabMsgService = 9202;      // flag 1: {0, 0}
-inline constexpr uint32_t kDabMsgScan = 9204;         // flag 2: {0, scan percent}
-inline constexpr uint32_t kDabMsgInfo = 9205;         // flag 3: {0, 0}
-inline constexpr uint32_t kDabMsgPresetStored = 9206; // a digit held: {key, state}
-inline constexpr uint32_t kDabMsgKey = 9207;          // a digit pressed or released, the TA step: {key, state}
-inline constexpr uint32_t kDabMsgAdvisory = 9208;     // flag 5: {0, 0}
+inline constexpr uint32_t kDabMsgService = 9202;       // flag 1: {0, 0}
+inline constexpr uint32_t kDabMsgScan = 9204;          // flag 2: {0, scan percent}
+inline constexpr uint32_t kDabMsgInfo = 9205;          // flag 3: {0, 0}
+inline constexpr uint32_t kDabMsgPresetStored = 9206;  // a digit held: {key, state}
+inline constexpr uint32_t kDabMsgKey = 9207;       // a digit pressed or released, the TA step: {key, state}
+inline constexpr uint32_t kDabMsgAdvisory = 9208;  // flag 5: {0, 0}
 
 inline constexpr uint8_t kDabSourceId = 20;
 inline constexpr uint32_t kDabCommandCount = 20;

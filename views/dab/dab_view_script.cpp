@@ -73,14 +73,16 @@ BOOL GetDABDelReadyOnPreset(uint32_t argc, const ScriptValue* argv, ScriptValue*
 BOOL GetSNRValue(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
     CDABData* dab = DabView::Data();
-    return ScriptAnswer(result, static_cast<int32_t>(dab ? dab->GetLinkSNRValue(ScriptValueToByte(argv[0])) : 0));
+    return ScriptAnswer(result,
+                        static_cast<int32_t>(dab ? dab->GetLinkSNRValue(ScriptValueToByte(argv[0])) : 0));
 }
 
 BOOL GetDABTotalOfListInfo(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
     int total = 0;
     CDABData* dab = DabView::Data();
-    if (!dab || !dab->GetTotalOfListInfo(ScriptValueToByte(argv[0]), ScriptValueToByte(argv[1]), &total)) total = 0;
+    if (!dab || !dab->GetTotalOfListInfo(ScriptValueToByte(argv[0]), ScriptValueToByte(argv[1]), &total))
+        total = 0;
     return ScriptAnswer(result, static_cast<int32_t>(total));
 }
 

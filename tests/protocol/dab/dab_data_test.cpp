@@ -31,9 +31,15 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 const std::string kBin = std::string(TK58_BIN_DIR) + "/";
 
-std::string Answer(bool b) { return b ? "1" : "0"; }
-std::string Answer(uint8_t v) { return std::to_string(v); }
-std::string Answer(const char16_t* t) { return t ? platform::os::ToUtf8(t) : "(null)"; }
+std::string Answer(bool b) {
+    return b ? "1" : "0";
+}
+std::string Answer(uint8_t v) {
+    return std::to_string(v);
+}
+std::string Answer(const char16_t* t) {
+    return t ? platform::os::ToUtf8(t) : "(null)";
+}
 
 // One call of every word with arguments the library accepts; the answer as text ("" for none).
 struct WordCall {
@@ -50,8 +56,15 @@ std::vector<WordCall> EveryWord() {
     using D = CDABData;
     return {
         {D::kRegisterDABCBFunc,
-         [](D& d) { return Answer(d.xRegisterCallbacks(&D::FrameOut, &D::LoadBlock, &D::SaveBlock, &D::ServiceLinkRequest)); }},
-        {D::kParseDABData, [](D& d) { d.xParseDABData(reinterpret_cast<const uint8_t*>("x"), 1); return std::string(); }},
+         [](D& d) {
+             return Answer(
+                 d.xRegisterCallbacks(&D::FrameOut, &D::LoadBlock, &D::SaveBlock, &D::ServiceLinkRequest));
+         }},
+        {D::kParseDABData,
+         [](D& d) {
+             d.xParseDABData(reinterpret_cast<const uint8_t*>("x"), 1);
+             return std::string();
+         }},
         {D::kInitDABDllSetting, [](D& d) { return Answer(d.xInitSetting(kRecord)); }},
         {D::kSetDABFlag, [](D& d) { return Answer(d.SetDABFlag(1, true)); }},
         {D::kGetDABFlag, [](D& d) { return Answer(d.GetDABFlag(1)); }},
@@ -143,8 +156,7 @@ TEST_F(DabDataTest, AWordLeftOutIsTheOnlyOneThatAnswersMissingAndNeverReachesThe
                 EXPECT_EQ(answer, c.index == CDABData::kParseDABData ? "" : "0");
                 EXPECT_FALSE(m_controls.HasLine(called + " ")) << m_controls.Journal();
             } else {
-                EXPECT_TRUE(m_controls.HasLine(called + " "))
-                    << called;
+                EXPECT_TRUE(m_controls.HasLine(called + " ")) << called;
             }
         }
     }
@@ -203,10 +215,12 @@ TEST_F(DabDataTest, TheServiceLinkReportHoldsOnlyTheBytesSent) {
     std::string zeros, full;
     for (int i = 3; i < 45; ++i) zeros += " 00";
     for (int i = 3; i < 45; ++i) full += " EE";
-    for (const Case& c : {Case{0, " 00 00 00" + zeros}, Case{3, " 07 08 09" + zeros}, Case{60, " 07 08 09" + full}}) {
+    for (const Case& c :
+         {Case{0, " 00 00 00" + zeros}, Case{3, " 07 08 09" + zeros}, Case{60, " 07 08 09" + full}}) {
         m_controls.Reset();
         EXPECT_TRUE(face.RxDABSrvLinkInd(data.data(), c.length));
-        EXPECT_TRUE(m_controls.HasLine("ServiceLinkReport" + c.bytes + " -> 1")) << c.length << m_controls.Journal();
+        EXPECT_TRUE(m_controls.HasLine("ServiceLinkReport" + c.bytes + " -> 1"))
+            << c.length << m_controls.Journal();
     }
 }
 
@@ -286,7 +300,8 @@ TEST_F(DabRootTest, AServiceLinkRequestOfKindZeroGoesOutAlwaysOfKindOneOnlyWhile
         uint8_t front;
         bool sent;
     };
-    for (const Case& c : {Case{0, 5, true}, Case{0, 20, true}, Case{1, 20, true}, Case{1, 5, false}, Case{2, 0, false}}) {
+    for (const Case& c :
+         {Case{0, 5, true}, Case{0, 20, true}, Case{1, 20, true}, Case{1, 5, false}, Case{2, 0, false}}) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " front " << int(c.front));
         SentFrames();
         Protocol().m_SysSettings.byFrontSource = c.front;
@@ -298,7 +313,8 @@ TEST_F(DabRootTest, AServiceLinkRequestOfKindZeroGoesOutAlwaysOfKindOneOnlyWhile
         }
         ASSERT_EQ(frames.size(), 1u);
         const Bytes expected = {0x5A, 0xA5, 0x0F, 0x2C, c.kind, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 1, 2};
-        EXPECT_EQ(Bytes(frames[0].begin(), frames[0].begin() + std::min(frames[0].size(), expected.size())), expected);
+        EXPECT_EQ(Bytes(frames[0].begin(), frames[0].begin() + std::min(frames[0].size(), expected.size())),
+                  expected);
     }
 }
 

@@ -62,7 +62,8 @@ protected:
         while (pSystemData->m_pMcuTxQueue->QueueOutCopy(slot, sizeof slot)) {
             const uint8_t* d = slot + kTxSlotFrame + 4;
             if (slot[kTxSlotCmd] != 12) continue;
-            keys.push_back({d[0], uint32_t(d[1]) | uint32_t(d[2]) << 8 | uint32_t(d[3]) << 16 | uint32_t(d[4]) << 24});
+            keys.push_back(
+                {d[0], uint32_t(d[1]) | uint32_t(d[2]) << 8 | uint32_t(d[3]) << 16 | uint32_t(d[4]) << 24});
         }
         return keys;
     }
@@ -75,7 +76,8 @@ protected:
             const size_t end = journal.find('\n', at);
             const std::string line = journal.substr(at, end - at);
             at = end + 1;
-            if (line.rfind("GetDABCurrent", 0) != 0 && line.rfind("GetDABFlag", 0) != 0) lines.push_back(line);
+            if (line.rfind("GetDABCurrent", 0) != 0 && line.rfind("GetDABFlag", 0) != 0)
+                lines.push_back(line);
         }
         return lines;
     }
@@ -189,24 +191,29 @@ TEST_F(DabViewTest, ADigitPressedShortRecallsItsPresetOnReleaseAndAHoldStoresItO
     ASSERT_TRUE(Dab().ChanUpProc(0));
     m_host.Clear();
     std::vector<std::vector<std::string>> callsPerStep;
-    for (const KeyStep& s : {KeyStep{kKeyPress, 0}, KeyStep{kKeyHeldHalfSecond, 1}, KeyStep{kKeyHeldOneSecond, 2},
-                             KeyStep{kKeyHeldTwoSeconds, 4}, KeyStep{kKeyRelease, 5}}) {
-        if (s.repeat != 4 && s.repeat != 5) g_KeyRepeatCount = s.repeat;
-        else g_KeyRepeatCount = static_cast<uint16_t>(g_KeyRepeatCount + 1);
+    for (const KeyStep& s :
+         {KeyStep{kKeyPress, 0}, KeyStep{kKeyHeldHalfSecond, 1}, KeyStep{kKeyHeldOneSecond, 2},
+          KeyStep{kKeyHeldTwoSeconds, 4}, KeyStep{kKeyRelease, 5}}) {
+        if (s.repeat != 4 && s.repeat != 5)
+            g_KeyRepeatCount = s.repeat;
+        else
+            g_KeyRepeatCount = static_cast<uint16_t>(g_KeyRepeatCount + 1);
         const size_t before = m_controls.Journal().size();
         m_view->KeyHandle(36, s.state);
         callsPerStep.push_back(Calls(before));
     }
     EXPECT_EQ(callsPerStep[2], std::vector<std::string>{"DABPresetMemeryProc 0 3 -> 1"});
     for (size_t step : {0u, 1u, 3u, 4u}) EXPECT_TRUE(callsPerStep[step].empty()) << step;
-    EXPECT_EQ(m_host.messages, (std::vector<DabMessage>{{9207, 36, 1}, {9206, 36, kKeyHeldOneSecond}, {9207, 36, 2}}));
+    EXPECT_EQ(m_host.messages,
+              (std::vector<DabMessage>{{9207, 36, 1}, {9206, 36, kKeyHeldOneSecond}, {9207, 36, 2}}));
     EXPECT_EQ(Dab().GetCurrChanInfo(0), std::u16string(u"Sport Live"));  // stored, not recalled
 }
 
 TEST_F(DabViewTest, HoldingNextSeeksOnceAndItsReleaseStepsNoChannel) {
     std::vector<std::string> calls;
-    for (const KeyStep& s : {KeyStep{kKeyPress, 0}, KeyStep{kKeyHeldHalfSecond, 1}, KeyStep{kKeyHeldOneSecond, 2},
-                             KeyStep{kKeyHeldTwoSeconds, 4}, KeyStep{kKeyRelease, 4}}) {
+    for (const KeyStep& s :
+         {KeyStep{kKeyPress, 0}, KeyStep{kKeyHeldHalfSecond, 1}, KeyStep{kKeyHeldOneSecond, 2},
+          KeyStep{kKeyHeldTwoSeconds, 4}, KeyStep{kKeyRelease, 4}}) {
         g_KeyRepeatCount = s.repeat == 4 ? static_cast<uint16_t>(g_KeyRepeatCount + 1) : s.repeat;
         m_view->KeyHandle(20, s.state);
     }

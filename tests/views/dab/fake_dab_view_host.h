@@ -22,7 +22,9 @@ public:
     void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) override {
         calls.push_back({kind, layer, param, extra});
     }
-    void CloseLayer(uint32_t layer, BOOL reshow) override { calls.push_back({0xC105E, layer, uint32_t(reshow), 0}); }
+    void CloseLayer(uint32_t layer, BOOL reshow) override {
+        calls.push_back({0xC105E, layer, uint32_t(reshow), 0});
+    }
     BOOL ShowsDabAnnouncement() override { return showsAnnouncement; }
 
     // Show: {kind, layer, param, extra}; CloseLayer: {0xC105E, layer, reshow, 0}.
