@@ -82,7 +82,7 @@ void OnKeyInputEvent(const uint8_t* event) {
     if (!(SysStatus() & kSysMonitorOn)) {
         // [pending VideoWindow] VideoWindow::SwitchMonitor(1)
     } else if (g_pUI && g_pUI->ViewID == kViewMpu) {
-        // UI::ExitMpuView()
+        g_pUI->ExitMpuView();
     }
 }
 

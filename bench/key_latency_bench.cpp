@@ -93,7 +93,9 @@ public:
     bool Configure(uint32_t baud) override { return m_device.Configure(baud); }
     bool SetTimeouts(const serial::CommTimeouts& timeouts) override { return m_device.SetTimeouts(timeouts); }
     bool SetEventMask(uint32_t mask) override { return m_device.SetEventMask(mask); }
-    bool WaitEvent(uint32_t* events) override { return m_device.WaitEvent(events); }
+    bool WaitEventFor(uint32_t* events, uint32_t timeoutMs) override {
+        return m_device.WaitEventFor(events, timeoutMs);
+    }
     uint32_t BytesWaiting() override { return m_device.BytesWaiting(); }
     int Read(uint8_t* dst, uint32_t count) override { return m_device.Read(dst, count); }
     bool Purge() override { return m_device.Purge(); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/board/board.h"
+#include "platform/board/board_log.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 
@@ -11,8 +12,12 @@ CDataManager* pDataManager = nullptr;
 
 namespace {
 
-// The board layer's journal goes to the library's log; the text is an argument, never the format.
-void BoardLog(const char* text) { CSystemData::WriteLog("%s", text); }
+// The board layer's trace goes to its own log, while logging is enabled: the system's log holds only
+// the system's lines.
+void BoardLog(const char* text) {
+    const CSystemData* root = pSystemData;
+    if (root && root->m_logEnable != 0 && text) platform::board::AppendBoardLog(text);
+}
 
 }  // namespace
 
@@ -46,11 +51,19 @@ int Dll_Exit() {
     return 1;
 }
 
-CSystemData* GetSystemDataPointer() { return pSystemData; }
-CDataManager* GetDataManagerPointer() { return pDataManager; }
+CSystemData* GetSystemDataPointer() {
+    return pSystemData;
+}
+CDataManager* GetDataManagerPointer() {
+    return pDataManager;
+}
 
 namespace {
 // Load and unload of the library.
-__attribute__((constructor)) void OnLoad() { ProtocolLibraryAttach(); }
-__attribute__((destructor)) void OnUnload() { ProtocolLibraryDetach(); }
+__attribute__((constructor)) void OnLoad() {
+    ProtocolLibraryAttach();
+}
+__attribute__((destructor)) void OnUnload() {
+    ProtocolLibraryDetach();
+}
 }  // namespace

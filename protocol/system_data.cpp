@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -14,8 +15,12 @@
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
 #include "protocol/dab/dab_data.h"
+#include "protocol/dvbt/dvbt_data.h"
+#include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/mpeg/mpeg.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
@@ -118,8 +123,12 @@ CSystemData::CSystemData() {
 
     // 2. Video switch, disc catalogue, MPEG decoder link.
     // [pending CTWCtrl] created here (m_pTWCtrl)
-    // [pending CMPEG] created here (m_pMPEG)
-    // [pending CMpegLink] created here, given m_pMPEG (m_pMpegLink)
+    // Without its tables or its queue there is no catalogue and no link; every user checks.
+    m_pMPEG = Create<CMPEG>();
+    if (m_pMPEG != nullptr && !m_pMPEG->HasTables()) Destroy(m_pMPEG);
+    if (m_pMPEG != nullptr) m_pMpegLink = Create<CMpegLink>(m_pMPEG);
+    if (m_pMpegLink != nullptr && !m_pMpegLink->IsComplete()) Destroy(m_pMpegLink);
+    if (m_pMpegLink == nullptr) Destroy(m_pMPEG);
 
     // 3. Queues of the MCU and the MPEG decoder, and the UI event queue.
     m_pMcuRxQueue = Create<CMyQueue>(kMcuRxSlots, kQueueSlotSize);
@@ -135,12 +144,12 @@ CSystemData::CSystemData() {
     m_pProtocol = Create<CProtocol>(this);
     m_pProtocolDrv = Create<CProtocolDrv>(this);
     m_pRadioData = Create<CRadioData>();
-    // [pending CLightData] created here (m_pLightData)
+    m_pLightData = Create<CLightData>(std::make_unique<LightLink>(this));
 
     // 6. DVB-T.
     m_pDvbtRxQueue = Create<CMyQueue>(kDvbtRxSlots, kQueueSlotSize);
     m_pDvbtUart = Create<CUart>(m_pDvbtRxQueue);
-    // [pending CDVBTData] created here (m_pDVBTData)
+    m_pDVBTData = Create<CDVBTData>(m_pDvbtUart);
 
     // 7. Docked player.
     // [pending CiPodData] created here (m_piPodData)
@@ -185,9 +194,9 @@ CSystemData::~CSystemData() {
     // [pending CiPodData] destroyed here (m_piPodData)
     // [pending CPndrData] destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
-    // [pending CDVBTData] destroyed here (m_pDVBTData)
+    Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);
-    // [pending CLightData] destroyed here (m_pLightData)
+    Destroy(m_pLightData);
     Destroy(m_pRadioData);
     // m_pReserved is never set, so there is nothing to destroy in its place.
     Destroy(m_pProtocolDrv);
@@ -198,15 +207,15 @@ CSystemData::~CSystemData() {
     Destroy(m_pEventQueue);
     Destroy(m_pMcuTxQueue);
     Destroy(m_pMcuRxQueue);
-    // [pending CMpegLink] destroyed here (m_pMpegLink)
-    // [pending CMPEG] destroyed here (m_pMPEG)
+    Destroy(m_pMpegLink);
+    Destroy(m_pMPEG);
     // [pending CTWCtrl] destroyed here (m_pTWCtrl)
 }
 
 void CSystemData::InitData() {
     xInitUartPort();
     if (m_pProtocol) m_pProtocol->DetectInsertedDevice();
-    // [pending CMpegLink] request queue flushed and request state cleared here (m_pMpegLink)
+    if (m_pMpegLink) m_pMpegLink->Reset();
 }
 
 void CSystemData::xInitUartPort() {
@@ -259,8 +268,8 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
     // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
-    // [pending CLightData] CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is
-    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
+    if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
+    // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
     if (m_pDABData) m_pDABData->ResetDABData(mode);
     // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;

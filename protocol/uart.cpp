@@ -10,8 +10,8 @@
 #include "platform/os/utf16.h"
 #include "platform/serial/serial_device.h"
 #include "protocol/dab/dab_data.h"
-#include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
 using platform::os::LockGuard;
@@ -23,6 +23,11 @@ constexpr uint32_t kReassemblySize = 4096;
 constexpr uint32_t kMaxBatch = 2048;
 constexpr uint32_t kRxSlotSize = 521;
 constexpr uint32_t kNapStep = 10;
+// A carried partial frame is given up once it has waited longer than its missing bytes take at the
+// port's rate (ten bits a byte) plus this margin: noise that looks like a header must not swallow
+// the frames behind it.
+constexpr uint32_t kCarryMarginMs = 5;
+constexpr uint32_t kBitsPerByte = 10;
 static_assert(kRxSlotSize == kQueueSlotSize);
 
 // Types above this are stored as type 0.
@@ -65,9 +70,9 @@ struct TxKind {
     Completion completion;
 };
 constexpr TxKind kTxKinds[] = {
-    {0, Completion::Sum8}, {1, Completion::Sum8}, {2, Completion::None}, {3, Completion::None},
-    {4, Completion::Sum16}, {5, Completion::None}, {6, Completion::None}, {7, Completion::None},
-    {8, Completion::None}, {9, Completion::None}, {10, Completion::None},
+    {0, Completion::Sum8},  {1, Completion::Sum8}, {2, Completion::None},  {3, Completion::None},
+    {4, Completion::Sum16}, {5, Completion::None}, {6, Completion::None},  {7, Completion::None},
+    {8, Completion::None},  {9, Completion::None}, {10, Completion::None},
 };
 // A length-16 frame is 5A A5, the length, at least one payload byte, the check and 0A.
 constexpr uint16_t kMinLength16Frame = 8;
@@ -80,13 +85,13 @@ enum class Check : uint8_t {
 };
 struct FrameKind {
     uint8_t header[2];
-    uint8_t minimumBatch;   // fewer bytes at hand are carried whole
-    uint8_t trailingByte;   // a last unused byte of this value may start the next header
-    uint8_t lengthOffset;   // length field: big-endian, this many bytes from the frame start
+    uint8_t minimumBatch;  // fewer bytes at hand are carried whole
+    uint8_t trailingByte;  // a last unused byte of this value may start the next header
+    uint8_t lengthOffset;  // length field: big-endian, this many bytes from the frame start
     uint8_t lengthWidth;
-    uint8_t lengthAdd;      // frame length = field + this
+    uint8_t lengthAdd;  // frame length = field + this
     Check check;
-    uint8_t copyFrom;       // the receive slot: 01, [field - 1], frame bytes [copyFrom, L - copyTrim)
+    uint8_t copyFrom;  // the receive slot: 01, [field - 1], frame bytes [copyFrom, L - copyTrim)
     uint8_t copyTrim;
     bool slotLengthByte;
 };
@@ -102,19 +107,19 @@ uint32_t LengthField(const FrameKind& kind, const uint8_t* frame) {
 
 bool Accepted(const FrameKind& kind, const uint8_t* frame, uint32_t length, uint32_t field) {
     switch (kind.check) {
-    case Check::Sum8: {
-        if (field == 0) return false;
-        uint8_t sum = 0;
-        for (uint32_t i = kind.lengthOffset; i < length; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
-        return sum == 0;
-    }
-    case Check::Sum16: {
-        if (length <= 7) return false;
-        const uint16_t check = static_cast<uint16_t>(frame[length - 3] << 8 | frame[length - 2]);
-        return CUart::CheckSum(frame + 4, length - 7) == check;
-    }
-    case Check::Trailer:
-        return frame[length - 3] == 0x03 && frame[length - 2] == 0x00;
+        case Check::Sum8: {
+            if (field == 0) return false;
+            uint8_t sum = 0;
+            for (uint32_t i = kind.lengthOffset; i < length; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
+            return sum == 0;
+        }
+        case Check::Sum16: {
+            if (length <= 7) return false;
+            const uint16_t check = static_cast<uint16_t>(frame[length - 3] << 8 | frame[length - 2]);
+            return CUart::CheckSum(frame + 4, length - 7) == check;
+        }
+        case Check::Trailer:
+            return frame[length - 3] == 0x03 && frame[length - 2] == 0x00;
     }
     return false;
 }
@@ -135,8 +140,16 @@ uint32_t FindHeader(const FrameKind& kind, const uint8_t* data, uint32_t size, u
 
 struct CUart::State {
     std::shared_ptr<serial::SerialDevice> device;
+    // Guards the reassembly state: the read thread's batches and its time-outs, and callers of
+    // Explain.
+    std::mutex reassemblyMutex;
     uint8_t buffer[kReassemblySize] = {};
     uint16_t carried = 0;
+    // The carried bytes begin with a header whose frame is not complete: since when (tick count),
+    // and how many of its bytes were there then.
+    bool partial = false;
+    uint32_t partialSince = 0;
+    uint32_t partialHad = 0;
     // Bumped at each open; the reassembly drops what it carried from an earlier open. Only the
     // reassembly touches the buffer and the carried count.
     std::atomic<uint32_t> session{0};
@@ -175,6 +188,10 @@ struct CUart::State {
         if (count) std::memmove(buffer, from, count);
         carried = static_cast<uint16_t>(count);
     }
+    void DropCarried() {
+        carried = 0;
+        partial = false;
+    }
 };
 
 CUart::CUart(CMyQueue* rxQueue) : m_rxQueue(rxQueue), m_state(std::make_unique<State>()) {
@@ -207,7 +224,9 @@ uint16_t CUart::CheckSum(const uint8_t* bytes, uint32_t count) {
     return static_cast<uint16_t>(sum);
 }
 
-BOOL CUart::InitDCB(uint32_t baud) { return m_state->device->Configure(baud) ? 1 : 0; }
+BOOL CUart::InitDCB(uint32_t baud) {
+    return m_state->device->Configure(baud) ? 1 : 0;
+}
 
 BOOL CUart::InitCommTimeouts() {
     serial::CommTimeouts timeouts;
@@ -307,24 +326,24 @@ BOOL CUart::TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind) {
 
     uint32_t total = length;
     switch (tx->completion) {
-    case Completion::None:
-        break;
-    case Completion::Sum8: {
-        // The caller's buffer has room for the check byte behind the frame.
-        uint8_t sum = 0;
-        for (uint32_t i = 2; i < length; ++i) sum = static_cast<uint8_t>(sum + buffer[i]);
-        buffer[length] = static_cast<uint8_t>(0x100 - sum);
-        total = length + 1u;
-        break;
-    }
-    case Completion::Sum16: {
-        if (length < kMinLength16Frame) return 0;  // the check would land in front of the frame
-        const uint16_t sum = CheckSum(buffer + 4, length - 7u);
-        buffer[length - 3] = static_cast<uint8_t>(sum >> 8);
-        buffer[length - 2] = static_cast<uint8_t>(sum);
-        buffer[length - 1] = 0x0A;
-        break;
-    }
+        case Completion::None:
+            break;
+        case Completion::Sum8: {
+            // The caller's buffer has room for the check byte behind the frame.
+            uint8_t sum = 0;
+            for (uint32_t i = 2; i < length; ++i) sum = static_cast<uint8_t>(sum + buffer[i]);
+            buffer[length] = static_cast<uint8_t>(0x100 - sum);
+            total = length + 1u;
+            break;
+        }
+        case Completion::Sum16: {
+            if (length < kMinLength16Frame) return 0;  // the check would land in front of the frame
+            const uint16_t sum = CheckSum(buffer + 4, length - 7u);
+            buffer[length - 3] = static_cast<uint8_t>(sum >> 8);
+            buffer[length - 2] = static_cast<uint8_t>(sum);
+            buffer[length - 1] = 0x0A;
+            break;
+        }
     }
 
     LockGuard guard(m_lock);
@@ -337,12 +356,16 @@ BOOL CUart::TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind) {
 void CUart::RxFrameData() {
     State& s = *m_state;
     uint32_t events = 0;
-    if (!s.device->WaitEvent(&events)) {
+    // While a partial frame is carried the wait ends when it would be given up.
+    if (!s.device->WaitEventFor(&events, ExpireCarried())) {
         s.waitFailed = true;
         return;
     }
     if (events & serial::kEventBreak) UartPortSuspend(m_type);
-    if (!(events & serial::kEventRxChar)) return;
+    if (!(events & serial::kEventRxChar)) {
+        ExpireCarried();
+        return;
+    }
 
     uint8_t batch[kMaxBatch];
     uint32_t count = 0;
@@ -381,20 +404,20 @@ void CUart::Explain(const uint8_t* bytes, uint32_t count) {
     const uint8_t type = m_type;
     if (type > kLastPortType) return;  // closed
     switch (kPortTypes[type].route) {
-    case Route::McuFrame:
-        ExplainMpeg(bytes, count);
-        break;
-    case Route::Length16:
-        ExplainTV(bytes, count);
-        break;
-    case Route::Dvbt:
-        ExplainDvbt(bytes, count);
-        break;
-    case Route::Module:
-        ExplainModule(type, bytes, count);
-        break;
-    case Route::Drop:
-        break;
+        case Route::McuFrame:
+            ExplainMpeg(bytes, count);
+            break;
+        case Route::Length16:
+            ExplainTV(bytes, count);
+            break;
+        case Route::Dvbt:
+            ExplainDvbt(bytes, count);
+            break;
+        case Route::Module:
+            ExplainModule(type, bytes, count);
+            break;
+        case Route::Drop:
+            break;
     }
 }
 
@@ -414,17 +437,30 @@ namespace {
 // accepted frame in order and carries what may still become a frame.
 class Reassembly {
 public:
-    Reassembly(const FrameKind& kind, CUart::State& state, CMyQueue* queue)
-        : m_kind(kind), m_state(state), m_queue(queue) {}
+    Reassembly(const FrameKind& kind, CUart::State& state, CMyQueue* queue, uint32_t baud)
+        : m_kind(kind), m_state(state), m_queue(queue), m_baud(baud) {}
 
     void Run(const uint8_t* bytes, uint32_t count);
+    // Gives up a carried partial frame that has waited too long and scans its bytes again. Answers
+    // the milliseconds until the partial frame then carried is due (kWaitForever for none).
+    uint32_t Expire();
 
 private:
+    // Queues the frames of data and carries what may still become one. joined: data begins with the
+    // bytes carried before; giveUpFirst: a partial frame at its start has waited too long.
+    void Scan(const uint8_t* data, uint32_t size, bool joined, bool giveUpFirst);
+    void CarryFrom(const uint8_t* data, uint32_t size, uint32_t from, bool joined);
+    // The length of the frame that begins at frame, as far as the size bytes there tell it.
+    uint32_t FrameLengthAt(const uint8_t* frame, uint32_t size) const;
+    // How long the carried partial frame may wait for its missing bytes (ms).
+    uint32_t Allowance() const;
+    bool Overdue(uint32_t now) const;
     void Queue(const uint8_t* frame, uint32_t length, uint32_t field);
 
     const FrameKind& m_kind;
     CUart::State& m_state;
     CMyQueue* m_queue;
+    uint32_t m_baud;
 };
 
 }  // namespace
@@ -433,44 +469,67 @@ void Reassembly::Run(const uint8_t* bytes, uint32_t count) {
     CUart::State& s = m_state;
     const uint32_t session = s.session;
     if (s.carriedSession != session) {
-        s.carried = 0;
+        s.DropCarried();
         s.carriedSession = session;
     }
-    if (s.carried && uint64_t{s.carried} + count > kReassemblySize) s.carried = 0;  // the new batch wins
+    if (s.carried && uint64_t{s.carried} + count > kReassemblySize) s.DropCarried();  // the new batch wins
+    const bool joined = s.carried != 0;
+    const bool overdue = joined && Overdue(platform::os::TickCount());
     const uint8_t* data = bytes;
     uint32_t size = count;
-    if (s.carried) {
+    if (joined) {
         std::memcpy(s.buffer + s.carried, bytes, count);
         data = s.buffer;
         size = s.carried + count;
     }
-    if (size < m_kind.minimumBatch) {
-        s.Carry(data, size);
+    Scan(data, size, joined, overdue);
+}
+
+uint32_t Reassembly::Expire() {
+    CUart::State& s = m_state;
+    if (s.carriedSession != s.session) s.DropCarried();
+    if (!s.partial) return serial::SerialDevice::kWaitForever;
+    const uint32_t now = platform::os::TickCount();
+    if (Overdue(now)) {
+        // The carried bytes are scanned again as a batch of their own, without the stale header's
+        // first byte.
+        uint8_t bytes[kReassemblySize];
+        const uint32_t size = s.carried;
+        std::memcpy(bytes, s.buffer, size);
+        s.DropCarried();
+        Scan(bytes, size, false, true);
+        if (!s.partial) return serial::SerialDevice::kWaitForever;
+    }
+    const uint32_t waited = now - s.partialSince;
+    const uint32_t allowance = Allowance();
+    return waited >= allowance ? 1 : allowance - waited + 1;
+}
+
+void Reassembly::Scan(const uint8_t* data, uint32_t size, bool joined, bool giveUpFirst) {
+    CUart::State& s = m_state;
+    uint32_t pos = 0;
+    if (giveUpFirst && FrameLengthAt(data, size) > size) pos = 1;
+    if (size - pos < m_kind.minimumBatch) {
+        CarryFrom(data, size, pos, joined);
         return;
     }
-
-    uint32_t pos = 0;
     for (;;) {
         const uint32_t start = FindHeader(m_kind, data, size, pos);
         if (start == size) {
             // No header left: a last unused byte may be the first half of the next one.
             if (size > pos && data[size - 1] == m_kind.trailingByte)
-                s.Carry(data + size - 1, 1);
+                CarryFrom(data, size, size - 1, joined);
             else
-                s.carried = 0;
+                s.DropCarried();
             return;
         }
-        // A header whose length field has not arrived yet is carried, never read past.
-        if (size - start < uint32_t{m_kind.lengthOffset} + m_kind.lengthWidth) {
-            s.Carry(data + start, size - start);
+        const uint32_t length = FrameLengthAt(data + start, size - start);
+        // A frame whose bytes (or whose length field) have not all arrived is carried, never read past.
+        if (size - start < length) {
+            CarryFrom(data, size, start, joined);
             return;
         }
         const uint32_t field = LengthField(m_kind, data + start);
-        const uint32_t length = field + m_kind.lengthAdd;
-        if (size - start < length) {
-            s.Carry(data + start, size - start);
-            return;
-        }
         if (Accepted(m_kind, data + start, length, field)) {
             Queue(data + start, length, field);
             pos = start + length;
@@ -478,6 +537,38 @@ void Reassembly::Run(const uint8_t* bytes, uint32_t count) {
             pos = start + 1;  // a later header, also one inside the rejected bytes, may start a frame
         }
     }
+}
+
+uint32_t Reassembly::FrameLengthAt(const uint8_t* frame, uint32_t size) const {
+    const uint32_t lengthEnd = uint32_t{m_kind.lengthOffset} + m_kind.lengthWidth;
+    if (size < lengthEnd) return lengthEnd;  // at least up to the length field
+    return LengthField(m_kind, frame) + m_kind.lengthAdd;
+}
+
+void Reassembly::CarryFrom(const uint8_t* data, uint32_t size, uint32_t from, bool joined) {
+    CUart::State& s = m_state;
+    // The partial frame carried before keeps its time when the carry still begins with it.
+    const bool same = joined && from == 0 && s.partial;
+    s.Carry(data + from, size - from);
+    const bool partial = s.carried >= 2 && s.buffer[0] == m_kind.header[0] && s.buffer[1] == m_kind.header[1];
+    if (partial && !same) {
+        s.partialSince = platform::os::TickCount();
+        s.partialHad = s.carried;
+    }
+    s.partial = partial;
+}
+
+uint32_t Reassembly::Allowance() const {
+    const CUart::State& s = m_state;
+    const uint32_t length = FrameLengthAt(s.buffer, s.carried);
+    const uint64_t missing = length > s.partialHad ? length - s.partialHad : 0;
+    const uint64_t bits = missing * kBitsPerByte * 1000;
+    const uint64_t ms = m_baud != 0 ? (bits + m_baud - 1) / m_baud : 0;
+    return static_cast<uint32_t>(ms) + kCarryMarginMs;
+}
+
+bool Reassembly::Overdue(uint32_t now) const {
+    return m_state.partial && now - m_state.partialSince > Allowance();
 }
 
 void Reassembly::Queue(const uint8_t* frame, uint32_t length, uint32_t field) {
@@ -500,15 +591,40 @@ void Reassembly::Queue(const uint8_t* frame, uint32_t length, uint32_t field) {
 }
 
 void CUart::ExplainMpeg(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kMcuFrame, *m_state, m_rxQueue).Run(bytes, count);
+    std::lock_guard guard(m_state->reassemblyMutex);
+    Reassembly(kMcuFrame, *m_state, m_rxQueue, m_baud).Run(bytes, count);
 }
 
 void CUart::ExplainTV(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kLength16Frame, *m_state, m_rxQueue).Run(bytes, count);
+    std::lock_guard guard(m_state->reassemblyMutex);
+    Reassembly(kLength16Frame, *m_state, m_rxQueue, m_baud).Run(bytes, count);
 }
 
 void CUart::ExplainDvbt(const uint8_t* bytes, uint32_t count) {
-    Reassembly(kDvbtFrame, *m_state, m_rxQueue).Run(bytes, count);
+    std::lock_guard guard(m_state->reassemblyMutex);
+    Reassembly(kDvbtFrame, *m_state, m_rxQueue, m_baud).Run(bytes, count);
+}
+
+uint32_t CUart::ExpireCarried() {
+    std::lock_guard guard(m_state->reassemblyMutex);
+    const uint8_t type = m_type;
+    if (type > kLastPortType) return serial::SerialDevice::kWaitForever;
+    const FrameKind* kind = nullptr;
+    switch (kPortTypes[type].route) {
+        case Route::McuFrame:
+            kind = &kMcuFrame;
+            break;
+        case Route::Length16:
+            kind = &kLength16Frame;
+            break;
+        case Route::Dvbt:
+            kind = &kDvbtFrame;
+            break;
+        case Route::Module:
+        case Route::Drop:
+            return serial::SerialDevice::kWaitForever;
+    }
+    return Reassembly(*kind, *m_state, m_rxQueue, m_baud).Expire();
 }
 
 bool CUart::xSatelliteTunerPresent() {

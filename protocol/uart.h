@@ -52,6 +52,11 @@ public:
     // Hands one batch of received bytes to the current type's reassembly (the read thread's step;
     // public so that tests and fuzz targets drive the reassembly directly, while no bytes arrive).
     void Explain(const uint8_t* bytes, uint32_t count);
+    // Gives up a carried partial frame that has waited longer than its missing bytes take at the
+    // port's rate (and a margin) and frames its bytes again; the read thread's step when its wait
+    // times out. Answers the milliseconds until the partial frame then carried is due, or
+    // SerialDevice::kWaitForever when none is carried.
+    uint32_t ExpireCarried();
 
     // Implementation detail, defined in uart.cpp.
     struct State;

@@ -292,9 +292,11 @@ void HomeView::CloseView() {
 }
 
 BOOL HomeView::KeyHandle(KeyCode key, KeyState state) {
-    if (g_pUI && g_pUI->DefaultView != 0) {
-        if (ViewBase* source = g_pUI->GetSourceView(g_pUI->DefaultView)) source->KeyHandle(key, state);
-    }
+    // The layout hears of the key only when a source view took it.
+    if (!g_pUI || g_pUI->DefaultView == 0) return 1;
+    ViewBase* source = g_pUI->GetSourceView(g_pUI->DefaultView);
+    if (!source) return 1;
+    source->KeyHandle(key, state);
     UI::ViewSendMessage(kMsgHomeKey, key, state, 0);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "app/base/view_base.h"
 #include "app/ui/sorted_array.h"
+#include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -55,6 +56,10 @@ static_assert(std::size(kDestroyOrder) == kViewKindCount);
 
 }  // namespace
 
+CDDrawControl* UI::OsdControl() const {
+    return CDDrawControl::PeekInstance();
+}
+
 UI::ViewField UI::xViewField(ViewKind kind) {
     return kViewFields[static_cast<unsigned>(kind)];
 }
@@ -65,7 +70,10 @@ UI::UI(const ViewFactory& factory) {
     // The fields start as declared: no screen, no source, both view pointers null, dimmer 255.
     g_MsgElementTable.Reserve(kSortedArrayGranularity);
     g_ScriptDataTable.Reserve(kSortedArrayGranularity);
-    // [pending VideoWindow] m_pVideoWindow = new VideoWindow (created first, before every view)
+    // [pending VideoWindow] m_pVideoWindow = new VideoWindow (created first, before every view). Until
+    // it exists, the overlay manager that it will own is created here; a manager that exists already
+    // (another UI's) stays its owner's.
+    m_bOwnsOsdControl = CDDrawControl::PeekInstance() == nullptr && CDDrawControl::GetInstance() != nullptr;
     for (unsigned i = 0; i < kViewKindCount; ++i) {
         const auto kind = static_cast<ViewKind>(i);
         try {
@@ -85,7 +93,9 @@ UI::~UI() {
         delete view;
         view = nullptr;
     }
-    // [pending VideoWindow] delete m_pVideoWindow (last)
+    // [pending VideoWindow] delete m_pVideoWindow (last), which deletes the overlay manager.
+    if (m_bOwnsOsdControl) delete CDDrawControl::PeekInstance();
+    m_bOwnsOsdControl = false;
     g_MsgElementTable.Release();
     g_ScriptDataTable.Release();
 }

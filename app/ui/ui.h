@@ -27,6 +27,7 @@ class DabView;
 class BTView;
 class NaviView;
 class CProtocol;
+class CDDrawControl;
 namespace platform::ddraw {
 class Surface;
 }
@@ -197,6 +198,9 @@ public:
 
     // --- queries ---
 
+    // The overlay manager (the video window's, once it exists); null when it could not be made.
+    CDDrawControl* OsdControl() const;
+
     ViewBase* GetSourceView(uint8_t source) const;
     // As GetSourceView, and the navigation controller for 18.
     ViewBase* GetViewObject(uint8_t id) const;
@@ -349,6 +353,8 @@ public:
     uint32_t MiniWinRefresh[kMiniWinKindCount] = {};
 
 private:
+    bool m_bOwnsOsdControl = false;  // this UI made the overlay manager and deletes it
+
     using ViewField = ViewBase* UI::*;
     // The field that holds the view of kind.
     static ViewField xViewField(ViewKind kind);

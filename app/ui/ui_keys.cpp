@@ -9,6 +9,7 @@
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -309,7 +310,7 @@ void UI::DefaultKeyProc(KeyCode key, KeyState state) {
     const uint32_t sys = SysStatus();
     if ((sys & kSysOsdState) && !(sys & kSysCameraPicture)) {
         BOOL used = 0;
-        // [pending CDDrawControl] if (overlay shown) used = OverlayKeyProc(key, state);
+        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) used = OverlayKeyProc(key, state);
         if (!used) used = ViewKey(CurrentViewObj, key, state);
         if (!used && Read([](const SYSTEM_SETTINGS& s) { return s.byRearSource; }) == kViewDisc)
             ViewKey(m_pMpegView, key, state);

@@ -1,6 +1,7 @@
 #include "platform/serial/fake_serial_device.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform::serial {
 
@@ -57,7 +58,7 @@ bool FakeSerialDevice::SetEventMask(uint32_t mask) {
     return true;
 }
 
-bool FakeSerialDevice::WaitEvent(uint32_t* events) {
+bool FakeSerialDevice::WaitEventFor(uint32_t* events, uint32_t timeoutMs) {
     if (events) *events = 0;
     std::unique_lock lock(m_mutex);
     if (!m_open || m_mask == 0) return false;
@@ -66,14 +67,21 @@ bool FakeSerialDevice::WaitEvent(uint32_t* events) {
     uint32_t happened = 0;
     ++m_waiters;
     m_cv.notify_all();
-    m_cv.wait(lock, [&] {
+    const auto ready = [&] {
         if (m_generation != generation) return true;
         happened = m_pendingLine & mask;
         if ((mask & kEventRxChar) && !m_received.empty()) happened |= kEventRxChar;
         return happened != 0;
-    });
+    };
+    bool woken = true;
+    if (timeoutMs == kWaitForever) {
+        m_cv.wait(lock, ready);
+    } else {
+        woken = m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    }
     --m_waiters;
     m_cv.notify_all();
+    if (!woken) return true;  // the time ran out: no events
     if (m_generation != generation) return false;
     m_pendingLine = 0;
     ++m_eventsDelivered;
@@ -209,7 +217,9 @@ FakeSerialDeviceFactory::FakeSerialDeviceFactory() {
     });
 }
 
-FakeSerialDeviceFactory::~FakeSerialDeviceFactory() { SetSerialDeviceFactory(nullptr); }
+FakeSerialDeviceFactory::~FakeSerialDeviceFactory() {
+    SetSerialDeviceFactory(nullptr);
+}
 
 std::shared_ptr<FakeSerialDevice> FakeSerialDeviceFactory::Device(size_t index) const {
     std::lock_guard lock(m_mutex);

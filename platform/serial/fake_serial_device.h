@@ -20,7 +20,7 @@ public:
     bool Configure(uint32_t baud) override;
     bool SetTimeouts(const CommTimeouts& timeouts) override;
     bool SetEventMask(uint32_t mask) override;
-    bool WaitEvent(uint32_t* events) override;
+    bool WaitEventFor(uint32_t* events, uint32_t timeoutMs) override;
     uint32_t BytesWaiting() override;
     int Read(uint8_t* dst, uint32_t count) override;
     bool Purge() override;
@@ -36,7 +36,7 @@ public:
     void SetWriteLimit(size_t limit);
 
     std::string PortName() const;  // of the last open
-    uint32_t Baud() const;          // of the last Configure
+    uint32_t Baud() const;         // of the last Configure
     uint32_t EventMask() const;
     CommTimeouts Timeouts() const;
     int OpenCount() const;

@@ -47,7 +47,10 @@ public:
     virtual bool SetEventMask(uint32_t mask) = 0;
     // Blocks until one of the masked events occurs (true, events set) or the wait is ended by Close,
     // SetEventMask or a device error (false). An empty mask fails at once.
-    virtual bool WaitEvent(uint32_t* events) = 0;
+    bool WaitEvent(uint32_t* events) { return WaitEventFor(events, kWaitForever); }
+    // The same, giving up after timeoutMs milliseconds of host time: then true with no events set.
+    static constexpr uint32_t kWaitForever = UINT32_MAX;
+    virtual bool WaitEventFor(uint32_t* events, uint32_t timeoutMs) = 0;
 
     // Bytes received and not yet read.
     virtual uint32_t BytesWaiting() = 0;

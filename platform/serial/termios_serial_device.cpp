@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
@@ -54,7 +56,9 @@ private:
     int m_fd = -1;
 };
 
-TermiosSerialDevice::TermiosSerialDevice() { m_ringFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+TermiosSerialDevice::TermiosSerialDevice() {
+    m_ringFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 TermiosSerialDevice::~TermiosSerialDevice() {
     Close();
@@ -160,7 +164,7 @@ bool TermiosSerialDevice::SetEventMask(uint32_t mask) {
     return true;
 }
 
-bool TermiosSerialDevice::WaitEvent(uint32_t* events) {
+bool TermiosSerialDevice::WaitEventFor(uint32_t* events, uint32_t timeoutMs) {
     if (events) *events = 0;
     int fd = -1;
     uint32_t generation = 0;
@@ -174,11 +178,23 @@ bool TermiosSerialDevice::WaitEvent(uint32_t* events) {
         ++m_users;
     }
     bool result = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         pollfd fds[2] = {{fd, static_cast<short>((mask & kEventRxChar) ? POLLIN : 0), 0},
                          {m_ringFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (timeoutMs != kWaitForever) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<int64_t>(left.count(), 0));
+        }
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
+            break;
+        }
+        if (ready == 0) {  // the time ran out: no events
+            result = true;
             break;
         }
         std::lock_guard lock(m_mutex);

@@ -20,7 +20,7 @@ public:
     bool Configure(uint32_t baud) override;
     bool SetTimeouts(const CommTimeouts& timeouts) override;
     bool SetEventMask(uint32_t mask) override;
-    bool WaitEvent(uint32_t* events) override;
+    bool WaitEventFor(uint32_t* events, uint32_t timeoutMs) override;
     uint32_t BytesWaiting() override;
     int Read(uint8_t* dst, uint32_t count) override;
     bool Purge() override;
@@ -39,9 +39,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;
     int m_fd = -1;
-    int m_ringFd = -1;       // eventfd in every wait's poll set
-    bool m_closing = false;  // Close is waiting for the calls in progress
-    int m_users = 0;         // calls in progress on m_fd
+    int m_ringFd = -1;          // eventfd in every wait's poll set
+    bool m_closing = false;     // Close is waiting for the calls in progress
+    int m_users = 0;            // calls in progress on m_fd
     uint32_t m_generation = 0;  // bumped by Close and SetEventMask: ends a wait
     uint32_t m_mask = 0;
     uint32_t m_pendingLine = 0;  // raised line events not yet reported

@@ -207,6 +207,20 @@ ConsoleCommand ConsoleCommand::Parse(std::string_view line) {
         return c;
     }
     if (*keyword == "touch") return ParseTouch(tokens);
+    if (*keyword == "capture") {
+        const auto path = tokens.Next(error);
+        if (!path || tokens.Next(error) || !error.empty()) return Error("capture wants one PATH");
+        ConsoleCommand c;
+        c.kind = Kind::Capture;
+        if ((*path)[0] == '"') {
+            auto text = Unquote(*path);
+            if (!text || text->empty()) return Error("bad escape in string");
+            c.path = std::move(*text);
+        } else {
+            c.path = std::string(*path);
+        }
+        return c;
+    }
     if (*keyword != "call") return Error("unknown command " + Quote(*keyword));
 
     const auto name = tokens.Next(error);

@@ -3,6 +3,7 @@
 //   call NAME [ARG ...]      a script method by name (NAME: letters, digits, '_'; not a digit first)
 //   touch down|move|up X Y   mouse messages to the main window (X, Y: 0 to 65535)
 //   quit                     close the main window
+//   capture PATH             the composed screen as a PNG file at a host path (plain or quoted)
 // Tokens are separated by spaces or tabs; a trailing CR is ignored; a blank line is Empty. Anything
 // else is an Error with a short reason, which the console answers as "error REASON".
 #include <cstdint>
@@ -15,7 +16,7 @@
 namespace platform::uiengine {
 
 struct ConsoleCommand {
-    enum class Kind { Empty, Call, Touch, Quit, Error };
+    enum class Kind { Empty, Call, Touch, Quit, Capture, Error };
     enum class Touch { Down, Move, Up };
 
     Kind kind = Kind::Empty;
@@ -24,6 +25,7 @@ struct ConsoleCommand {
     Touch touch = Touch::Down;       // Touch
     uint16_t x = 0;
     uint16_t y = 0;
+    std::string path;   // Capture
     std::string error;  // Error
 
     static ConsoleCommand Parse(std::string_view line);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/ddraw/compositor.h"
+#include "platform/gdi/png_writer.h"
 #include "platform/os/command_line.h"
 #include "platform/os/utf16.h"
 #include "platform/uiengine/console_channel.h"
@@ -390,6 +392,8 @@ std::optional<std::string> UIEngine::Execute(const ConsoleCommand& command) {
         case ConsoleCommand::Kind::Quit:
             PostClose();
             return std::nullopt;
+        case ConsoleCommand::Kind::Capture:
+            return ExecuteCapture(command);
         case ConsoleCommand::Kind::Error:
             return "error " + command.error;
         case ConsoleCommand::Kind::Empty:
@@ -434,6 +438,12 @@ std::optional<std::string> UIEngine::ExecuteCall(const ConsoleCommand& command) 
     return "unknown";
 }
 
+std::optional<std::string> UIEngine::ExecuteCapture(const ConsoleCommand& command) {
+    ddraw::ComposedFrame frame;
+    ddraw::ComposeScreen(frame);
+    return gdi::WritePng(command.path, frame.width, frame.height, frame.pixels) ? "ok" : "fail";
+}
+
 void UIEngine::PostTouch(const ConsoleCommand& command) {
     State& s = *m_state;
     uint32_t message = 0;
@@ -466,7 +476,9 @@ void UIEngine::PostClose() {
 std::optional<std::string> UIEngine::RunFromReader(std::string_view line) {
     State& s = *m_state;
     ConsoleCommand command = ConsoleCommand::Parse(line);
-    if (command.kind != ConsoleCommand::Kind::Call) return Execute(command);
+    // Calls and captures run on the main thread, where drawing happens.
+    if (command.kind != ConsoleCommand::Kind::Call && command.kind != ConsoleCommand::Kind::Capture)
+        return Execute(command);
 
     win::WindowHandle window = nullptr;
     uint32_t message = 0;

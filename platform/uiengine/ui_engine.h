@@ -10,6 +10,8 @@
 //        touch down|move|up X Y -> no answer; WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP to the main
 //                                 window, lParam = x | y << 16, wParam MK_LBUTTON while pressed
 //        quit                  -> no answer; the main window is destroyed on the main thread
+//        capture PATH          -> "ok" | "fail": the composed screen as an 800 x 480 RGB PNG at the host
+//                                 path (written beside it as PATH.tmp, then renamed), on the main thread
 //   out: msg @ELEMENT ID A B C    (A, B, C unsigned decimal)
 //        layout METHOD ARG ...
 //        render suspend | render resume
@@ -149,6 +151,7 @@ private:
     ~UIEngine();
     std::optional<std::string> Execute(const ConsoleCommand& command);
     std::optional<std::string> ExecuteCall(const ConsoleCommand& command);
+    std::optional<std::string> ExecuteCapture(const ConsoleCommand& command);
     void PostTouch(const ConsoleCommand& command);
     void PostClose();
     // From the console's reader thread: runs a line on the main thread and waits for its answer.

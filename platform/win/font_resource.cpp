@@ -3,13 +3,20 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace platform::win {
+namespace {
+std::atomic<bool> g_held{false};
+}  // namespace
 
 BOOL AddFontResource(const std::string& path) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     // fontconfig scans the file and refuses one without a face.
-    return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) ? 1 : 0;
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) return 0;
+    g_held = true;
+    return 1;
 }
 
 BOOL IsFontResourceAdded(const std::string& path) {
@@ -24,7 +31,12 @@ BOOL IsFontResourceAdded(const std::string& path) {
 }
 
 void ReleaseFontResources() {
+    g_held = false;
     FcFini();
+}
+
+bool FontResourcesHeld() {
+    return g_held;
 }
 
 }  // namespace platform::win

@@ -15,5 +15,7 @@ BOOL IsFontResourceAdded(const std::string& path);
 // Forgets every registered font file and releases fontconfig's state; for the end of the program,
 // once no drawing layer uses fonts any more. A later AddFontResource starts afresh.
 void ReleaseFontResources();
+// Whether a font file is registered now (without touching fontconfig).
+bool FontResourcesHeld();
 
 }  // namespace platform::win

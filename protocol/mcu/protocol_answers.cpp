@@ -129,6 +129,7 @@ void CProtocol::RxMcuDeviceStatusCfm(const uint8_t* frame) {
 
 void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
     const uint8_t source = D(frame, 0);
+    uint8_t mpegSource = 0;
     {
         LockGuard guard(m_csLock);
         SYSTEM_SETTINGS& s = m_SysSettings;
@@ -138,9 +139,24 @@ void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
             s.byFrontSource = source;
         }
         s.byRearSource = D(frame, 1);
-        MpegSwitchSource(IsMpegSource(s.byFrontSource) ? source : 0);
+        mpegSource = IsMpegSource(s.byFrontSource) ? s.byFrontSource : 0;
+        // The decoder link takes the catalogue's lock, which is never taken under this one, and the tick
+        // calls every handler under it: the switch runs once the tick has left the lock.
+        m_byMpegSwitchSource = mpegSource;
+        m_bMpegSwitchPending = true;
     }
     xQueueEvent(kDefaultMenuEvent, source);
+}
+
+void CProtocol::RunDeferredMpegSwitch() {
+    uint8_t source = 0;
+    {
+        LockGuard guard(m_csLock);
+        if (!m_bMpegSwitchPending) return;
+        m_bMpegSwitchPending = false;
+        source = m_byMpegSwitchSource;
+    }
+    MpegSwitchSource(source);
 }
 
 void CProtocol::RxMcuAudioCfm(const uint8_t* frame) {
@@ -232,8 +248,9 @@ void CProtocol::RxMcuGetSettingCfm(const uint8_t* frame) {
     settings_layout::UnpackSettingsAnswer(s, frame + 1, withClock);
 
     // Bit 1 of the video options is read as the complement of bit 2.
-    s.dwVideoOptions = (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
-                                                           : (s.dwVideoOptions | (1u << 1));
+    settings_layout::Store(s, &SYSTEM_SETTINGS::dwVideoOptions,
+                           (s.dwVideoOptions & (1u << 2)) != 0 ? (s.dwVideoOptions & ~(1u << 1))
+                                                               : (s.dwVideoOptions | (1u << 1)));
     if (s.byVideoBrightness == 255) s.byVideoBrightness = 130;
     if (s.byVideoContrast == 255) s.byVideoContrast = 100;
     if (s.byVideoSaturation == 255) s.byVideoSaturation = 100;

@@ -206,6 +206,41 @@ constexpr uint8_t kEqType2[] = {2,   15,  28,  107, 108, 109, 111, 112, 113,
                                 115, 116, 117, 119, 120, 121, 123, 124, 125};
 static_assert(std::size(kEqType0) == 24 && std::size(kEqType1) == 12 && std::size(kEqType2) == 18);
 
+// Fields narrower than their bytes, and the bits each holds.
+struct FieldWidth {
+    FieldRef field;
+    uint32_t mask;
+};
+constexpr FieldWidth kFieldWidths[] = {
+    {TK58_FIELD(wGroup0Flags), 0x0F},
+    {TK58_FIELD(byGroup0Item1), 0x07},
+    {TK58_FIELD(byGroup0Item2), 0x07},
+    {TK58_FIELD(byRatingLevel), 0x7F},
+    {TK58_FIELD(wBTSettings), 0x3F},
+    {TK58_FIELD(dwGeneralFlags), 0x1FFF},
+    {TK58_FIELD(byScreenOffDelay), 0x03},
+    {TK58_FIELD(byAutoDimMode), 0x07},
+    {TK58_FIELD(byUIColor), 0x7F},
+    {TK58_FIELD(dwTimeFlags), 0x1F},
+    {TK58_FIELD(dwAudioOptions), 0x0F},
+    {TK58_FIELD(bySoundItem1), 0x07},
+    {TK58_FIELD(bySoundItem12), 0x01},
+    {TK58_FIELD(wFactoryOptions), 0x07},
+    {TK58_FIELD(byTunerFlags), 0x01},
+    {TK58_FIELD(byRadioArea), 0x0F},
+    {TK58_FIELD(byRadioItem0), 0x0F},
+    {TK58_FIELD(byRadioItem1), 0x03},
+    {TK58_FIELD(byRdsOptions), 0x3E},
+    {TK58_FIELD(byRadioItem2), 0x03},
+    {TK58_FIELD(dwVideoOptions), 0x07},
+    {TK58_FIELD(byVideoItem1), 0x03},
+    {TK58_FIELD(dwCameraOptions), 0x1F},
+    {TK58_FIELD(dwOtherOptions), 0x0F},
+    // Bit 4 is the program's own; it does not travel.
+    {TK58_FIELD(dwVolumeOptions), 0x1F},
+    {TK58_FIELD(dwFactoryOptions), 0x03},
+};
+
 #undef TK58_FIELD
 
 // Every entry stays inside its byte and its field.
@@ -221,9 +256,45 @@ static_assert(Valid(kGroup0) && Valid(kGroup1) && Valid(kGroup2) && Valid(kGroup
 static_assert(Valid(kGroup5) && Valid(kGroup6) && Valid(kGroup7) && Valid(kGroup8) && Valid(kGroup9));
 static_assert(Valid(kDeviceStatus) && Valid(kDeviceReport));
 
+constexpr uint32_t Mask(uint8_t width);
+
+constexpr uint32_t FullMask(FieldRef f) {
+    return f.size >= 4 ? 0xFFFFFFFFu : (1u << (f.size * 8)) - 1;
+}
+constexpr uint32_t WidthMask(FieldRef f) {
+    for (const FieldWidth& w : kFieldWidths) {
+        if (w.field.offset == f.offset) return w.mask;
+    }
+    return FullMask(f);
+}
+// What a settings group takes back into a field on receipt.
+constexpr uint32_t ReceivedBits(const BitField& f) {
+    if (f.rx == Rx::kSkip) return 0;
+    const uint8_t width = f.rx == Rx::kNonZero ? 1 : (f.rxWidth != 0 ? f.rxWidth : f.width);
+    return Mask(width) << f.fieldBit;
+}
+constexpr bool WidthsCoverTheGroups() {
+    for (const GroupLayout& g : kGroups) {
+        for (const BitField& f : g.fields) {
+            if ((ReceivedBits(f) & ~WidthMask(f.field)) != 0) return false;
+            // A field that the groups carry only in part must have its width.
+            uint32_t carried = 0;
+            for (const GroupLayout& other : kGroups) {
+                for (const BitField& o : other.fields) {
+                    if (o.field.offset == f.field.offset) carried |= Mask(o.width) << o.fieldBit;
+                }
+            }
+            if ((carried & FullMask(f.field)) != FullMask(f.field) && WidthMask(f.field) == FullMask(f.field))
+                return false;
+        }
+    }
+    return true;
+}
+
 constexpr uint32_t Mask(uint8_t width) {
     return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
 }
+static_assert(WidthsCoverTheGroups());
 
 void PackAt(const SYSTEM_SETTINGS& s, std::span<const BitField> fields, uint8_t firstByte, uint8_t* out,
             size_t count) {
@@ -252,7 +323,7 @@ void UnpackAt(SYSTEM_SETTINGS& s, std::span<const BitField> fields, uint8_t firs
         }
         const uint32_t mask = Mask(width) << f.fieldBit;
         const uint32_t old = ReadField(s, f.field);
-        WriteField(s, f.field, (old & ~mask) | (v << f.fieldBit));
+        StoreField(s, f.field, (old & ~mask) | (v << f.fieldBit));
     }
 }
 
@@ -291,6 +362,14 @@ void WriteField(SYSTEM_SETTINGS& s, FieldRef f, uint32_t value) {
             std::memcpy(p, &value, sizeof value);
             break;
     }
+}
+
+uint32_t FieldMask(FieldRef f) {
+    return WidthMask(f);
+}
+
+void StoreField(SYSTEM_SETTINGS& s, FieldRef f, uint32_t value) {
+    WriteField(s, f, value & WidthMask(f));
 }
 
 size_t GroupByteCount(uint8_t group) {

@@ -38,6 +38,26 @@ struct BitField {
 uint32_t ReadField(const SYSTEM_SETTINGS& s, FieldRef f);
 void WriteField(SYSTEM_SETTINGS& s, FieldRef f, uint32_t value);
 
+// The bits a field holds: its width in the settings groups (all of its bytes for a field of full
+// width), so that what a getter answers is what the MCU gets.
+uint32_t FieldMask(FieldRef f);
+// The one store of the settings fields: the value cut to the field's width. Every setter (the
+// receipt of a settings answer, the program's pages and views) stores through it.
+void StoreField(SYSTEM_SETTINGS& s, FieldRef f, uint32_t value);
+
+template <typename T>
+FieldRef FieldOf(T SYSTEM_SETTINGS::*member) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+    static const SYSTEM_SETTINGS probe{};
+    const auto offset =
+        reinterpret_cast<const uint8_t*>(&(probe.*member)) - reinterpret_cast<const uint8_t*>(&probe);
+    return FieldRef{static_cast<uint16_t>(offset), static_cast<uint8_t>(sizeof(T))};
+}
+template <typename T>
+void Store(SYSTEM_SETTINGS& s, T SYSTEM_SETTINGS::*member, uint32_t value) {
+    StoreField(s, FieldOf(member), value);
+}
+
 // Settings groups 0 to 9: the bytes after the group number (B1 is out[0]).
 inline constexpr size_t kMaxGroupBytes = 15;
 size_t GroupByteCount(uint8_t group);  // 0 for a group that does not exist

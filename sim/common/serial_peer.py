@@ -190,13 +190,19 @@ class SerialPeer:
                 self._write(item)
 
     def _write(self, raw: bytes) -> None:
+        # Recorded before the write, so that whoever reads the answer off the line already finds it
+        # among the sent frames; taken back when the line would not take it.
+        frames = FrameReader(self.kind).feed(raw)
+        entries = [(time.monotonic(), f) for f in frames if f.ok]
+        with self._cond:
+            self._sent.extend(entries)
         if not self.line.write(raw, WRITE_GIVE_UP, self._stop):
+            with self._cond:
+                for entry in entries:
+                    self._sent.remove(entry)
             if not self._stop.is_set():
                 self.log(f"tx dropped, nobody reads the line: {raw.hex(' ')}")
             return
-        frames = FrameReader(self.kind).feed(raw)
-        with self._cond:
-            self._sent.extend((time.monotonic(), f) for f in frames if f.ok)
         if frames and b"".join(f.raw for f in frames if f.ok) == raw:
             for f in frames:
                 self.log(f"tx {f}")

@@ -29,10 +29,13 @@ class StartupTest(tk58.Tk58TestCase):
         s.root.wait_log(r"SystemStart\(\)\.\n")
         self.wait_exchange(s)
         log = s.root.log_text()
+        self.assertTrue(log.startswith("ProgramInit()."), log[:200])
         self.assertLess(log.index("ProgramInit()."), log.index("SystemStart()."))
-        # The board outputs of start-up are logged by the board layer.
-        self.assertIn("SetGPIOOutput(0x10018, 1)", log)
-        self.assertIn("SetGPIOOutput(0x2001B, 1)", log)
+        # The board outputs of start-up are traced in the board layer's own log, not in the system's.
+        self.assertNotIn("Board: ", log)
+        board = s.root.read_text(tk58.BOARD_LOG_FILE)
+        self.assertIn("Board: SetGPIOOutput(0x10018, 1)", board)
+        self.assertIn("Board: SetGPIOOutput(0x2001B, 1)", board)
 
     def test_a_key_report_reaches_the_event_reader(self):
         s = self.start_tk58()

@@ -33,6 +33,7 @@ BIN_DIR = Path(os.environ.get("TK58_BIN_DIR", SOURCE_DIR / "build" / "bin"))
 PROGRAM = BIN_DIR / "TK58"
 DEVICE_TEMPLATE = SOURCE_DIR / "resources" / "device"
 LOG_FILE = "\\SDMMC\\AppLog.txt"
+BOARD_LOG_FILE = "\\Board.log"  # the board layer's trace
 # Generous: the suite also runs under the sanitizers, where start-up is several times slower.
 TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "10"))
 
@@ -63,6 +64,8 @@ class Peer:
 # One row per peer; tools/run lists the same peers for `make run`.
 PEERS = {p.name: p for p in (
     Peer("mcu", "mcu", "sim_mcu", "SimMcu", "COM7:"),
+    Peer("mpeg", "mpeg", "sim_mpeg", "SimMpeg", "COM6:"),
+    Peer("dvbt", "dvbt", "sim_dvbt", "SimDvbt", "COM9:"),
     Peer("modules", "modules", "line_peer", "LinePeer", "COM1:"),
 )}
 

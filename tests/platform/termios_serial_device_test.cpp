@@ -71,9 +71,37 @@ TEST_F(TermiosSerialDeviceTest, OpenRefusals) {
     EXPECT_EQ(events, 0u);
 
     ASSERT_TRUE(dev.Open("COM7:"));
-    EXPECT_FALSE(dev.Open("COM7:"));  // already open
+    EXPECT_FALSE(dev.Open("COM7:"));     // already open
     EXPECT_FALSE(dev.Configure(12345));  // no such rate
     for (uint32_t baud : {9600u, 19200u, 57600u, 115200u}) EXPECT_TRUE(dev.Configure(baud)) << baud;
+}
+
+// A wait with a time-out on a quiet line ends without events; bytes that arrive end it with theirs.
+TEST_F(TermiosSerialDeviceTest, TimedWaitEndsWithoutEventsOnAQuietLine) {
+    TermiosSerialDevice dev;
+    ASSERT_TRUE(OpenConfigured(dev));
+    ASSERT_TRUE(dev.Purge());
+    uint32_t events = 1;
+    EXPECT_TRUE(dev.WaitEventFor(&events, 20));
+    EXPECT_EQ(events, 0u);
+    const uint8_t byte = 0x5A;
+    ASSERT_EQ(write(m_master, &byte, 1), 1);
+    EXPECT_TRUE(dev.WaitEventFor(&events, 5000));
+    EXPECT_EQ(events, serial::kEventRxChar);
+    dev.Close();
+    EXPECT_FALSE(dev.WaitEventFor(&events, 20));
+}
+
+TEST(FakeSerialDeviceTest, TimedWaitEndsWithoutEventsUntilBytesCome) {
+    serial::FakeSerialDevice dev;
+    ASSERT_TRUE(dev.Open("COM7:"));
+    ASSERT_TRUE(dev.SetEventMask(serial::kEventRxChar));
+    uint32_t events = 1;
+    EXPECT_TRUE(dev.WaitEventFor(&events, 10));
+    EXPECT_EQ(events, 0u);
+    dev.PushReceived({0x01});
+    EXPECT_TRUE(dev.WaitEventFor(&events, 5000));
+    EXPECT_EQ(events, serial::kEventRxChar);
 }
 
 TEST_F(TermiosSerialDeviceTest, RawLinePassesEveryByteBothWays) {
@@ -151,7 +179,8 @@ TEST_F(TermiosSerialDeviceTest, PurgeDropsReceivedBytes) {
     ASSERT_EQ(write(m_master, bytes, 4), 4);
     uint32_t events = 0;
     ASSERT_TRUE(dev.WaitEvent(&events));
-    for (int i = 0; i < 500 && dev.BytesWaiting() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 500 && dev.BytesWaiting() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(dev.BytesWaiting(), 4u);
     EXPECT_TRUE(dev.Purge());
     EXPECT_EQ(dev.BytesWaiting(), 0u);

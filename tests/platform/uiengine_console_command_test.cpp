@@ -123,6 +123,29 @@ TEST(UIEngineConsoleCommandTest, MalformedLinesAreErrorsWithAReason) {
     }
 }
 
+TEST(UIEngineConsoleCommandTest, CaptureTakesOnePlainOrQuotedPath) {
+    struct Case {
+        const char* line;
+        Kind kind;
+        const char* path;
+    } cases[] = {
+        {"capture /tmp/a.png", Kind::Capture, "/tmp/a.png"},
+        {"capture \"/tmp/with space/s.png\"", Kind::Capture, "/tmp/with space/s.png"},
+        {"capture \"/tmp/q\\\"x.png\"\r", Kind::Capture, "/tmp/q\"x.png"},
+        {"capture", Kind::Error, ""},
+        {"capture a b", Kind::Error, ""},
+        {"capture \"\"", Kind::Error, ""},
+        {"capture \"open", Kind::Error, ""},
+    };
+    for (const Case& c : cases) {
+        const ConsoleCommand cmd = ConsoleCommand::Parse(c.line);
+        ASSERT_EQ(cmd.kind, c.kind) << c.line << ": " << cmd.error;
+        if (c.kind == Kind::Capture) {
+            EXPECT_EQ(cmd.path, c.path) << c.line;
+        }
+    }
+}
+
 TEST(UIEngineConsoleCommandTest, LongTokensAreShortenedInTheReason) {
     const std::string line = "call F " + std::string(500, 'z');
     const ConsoleCommand cmd = ConsoleCommand::Parse(line);

@@ -46,7 +46,8 @@ TEST_F(LibraryEntryTest, DllInitOpensTheAlwaysUsedPortsAndTheDabPortByArea) {
         }
         EXPECT_EQ(sd.m_pDABUart->IsOpen(), c.dabOpen) << c.area;
         EXPECT_EQ(sd.m_pDABUart->GetPortType(), c.dabOpen ? kPortDab : kPortClosed) << c.area;
-        EXPECT_FALSE(sd.m_pPublicUart->IsOpen() || sd.m_pDvbtUart->IsOpen() || sd.m_pXmUart->IsOpen()) << c.area;
+        EXPECT_FALSE(sd.m_pPublicUart->IsOpen() || sd.m_pDvbtUart->IsOpen() || sd.m_pXmUart->IsOpen())
+            << c.area;
         EXPECT_EQ(Dll_Exit(), 1);
     }
 }
@@ -61,16 +62,26 @@ TEST_F(LibraryEntryTest, DllInitWithoutRootAnswersZeroAndDllExitTwiceAnswersOne)
     EXPECT_NE(GetDataManagerPointer(), nullptr);  // the store outlives the root
 }
 
-TEST_F(LibraryEntryTest, BoardChangesReachTheLogUntilDetach) {
+TEST_F(LibraryEntryTest, BoardChangesReachTheBoardLogUntilDetach) {
     WriteDeviceFile("FlashDisk/TK58/debug.ini", "[Debug]\nLogEnable=1\n");
     WriteDeviceFile("SDMMC/.keep", "");
     CSystemData& sd = Attach();
     const std::string expected = "Board: SetGPIOOutput(0x20003, 1)\r\nBoard: SetGPIOOutput(0x10019, 0)\r\n";
     EXPECT_TRUE(sd.SerialPortSw(7));
-    EXPECT_EQ(ReadDeviceFile("SDMMC/AppLog.txt"), expected);
+    CSystemData::WriteLog("ProgramInit().\n");
+    EXPECT_EQ(ReadDeviceFile("Board.log"), expected);
+    // The system's log holds the system's own lines only.
+    EXPECT_EQ(ReadDeviceFile("SDMMC/AppLog.txt"), "ProgramInit().\n");
     ProtocolLibraryDetach();
     EXPECT_TRUE(platform::board::SetBackLight(3));
-    EXPECT_EQ(ReadDeviceFile("SDMMC/AppLog.txt"), expected);
+    EXPECT_EQ(ReadDeviceFile("Board.log"), expected);
+}
+
+TEST_F(LibraryEntryTest, BoardLogStaysEmptyWhileLoggingIsOff) {
+    WriteDeviceFile("FlashDisk/TK58/debug.ini", "[Debug]\nLogEnable=0\n");
+    CSystemData& sd = Attach();
+    EXPECT_TRUE(sd.SerialPortSw(7));
+    EXPECT_FALSE(DeviceFileExists("Board.log"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/ui/ui.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/mcu/settings_layout.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 #include "views/radio/radio_area.h"
@@ -128,7 +129,7 @@ BOOL SetRadioSetting(uint8_t SYSTEM_SETTINGS::*field, int32_t value, int32_t min
     if (!protocol || value < min || value > max) return ScriptAnswer(result, 0);
     {
         LockGuard guard(protocol->m_csLock);
-        protocol->m_SysSettings.*field = static_cast<uint8_t>(value);
+        settings_layout::Store(protocol->m_SysSettings, field, static_cast<uint32_t>(value));
     }
     protocol->TxMcuSetSettingReq(kRadioSettingsGroup, 0);
     return ScriptAnswer(result, 1);

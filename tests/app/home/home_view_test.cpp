@@ -562,7 +562,14 @@ TEST_F(HomeViewTest, KeysGoToTheSourceViewAndToTheLayout) {
     StartUI();
     ViewBase* home = Ui().m_pHomeView;
     EXPECT_EQ(home->KeyHandle(45, kKeyRelease), 1);
-    EXPECT_THAT(Take(), ElementsAre("msg @home 10504 45 2 0")) << "no source yet";
+    EXPECT_THAT(Take(), ElementsAre()) << "no source yet";
+    // A source whose view is not there takes no key, and the layout hears of none.
+    Ui().OpenUIView(95);
+    ASSERT_EQ(Ui().DefaultView, 95);
+    ASSERT_EQ(Ui().GetSourceView(95), nullptr);
+    Take();
+    EXPECT_EQ(home->KeyHandle(45, kKeyRelease), 1);
+    EXPECT_THAT(Take(), ElementsAre());
     Ui().OpenUIView(5);
     Take();
     EXPECT_EQ(home->KeyHandle(46, kKeyPress), 1);

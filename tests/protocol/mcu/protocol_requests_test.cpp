@@ -154,6 +154,7 @@ TEST_F(ProtocolRequestsTest, UpgradeDataFitsOneFrame) {
 }
 
 TEST_F(ProtocolRequestsTest, SettingGroupsAreSentFromTheBlock) {
+    StartupDone();
     S().byScreenOffDelay = 2;
     S().dwGeneralFlags = 1u << 3;
     EXPECT_EQ(P().TxMcuSetSettingReq(3, 0), 1);
@@ -167,8 +168,14 @@ TEST_F(ProtocolRequestsTest, SettingGroupsAreSentFromTheBlock) {
     EXPECT_TRUE(NoRequest());
 }
 
-TEST_F(ProtocolRequestsTest, SettingGroupRequestDoesNotWaitForTheStartUpData) {
+TEST_F(ProtocolRequestsTest, SettingGroupRequestWaitsForTheStartUpData) {
     ASSERT_EQ(S().dwSysStatus & kSysStartupDone, 0u);
+    for (uint8_t group = 0; group < kSettingGroupCount; ++group) {
+        EXPECT_EQ(P().TxMcuSetSettingReq(group, 0), 0) << "group " << int(group);
+    }
+    P().SetVideoWideScreen(true);
+    EXPECT_TRUE(NoRequest());
+    StartupDone();
     EXPECT_EQ(P().TxMcuSetSettingReq(8, 0), 1);
     EXPECT_EQ(TakeRequest()[0], 24);
 }
@@ -348,6 +355,7 @@ TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
 }
 
 TEST_F(ProtocolRequestsTest, WideScreenIsSentWithGroupSeven) {
+    StartupDone();
     P().SetVideoWideScreen(true);
     EXPECT_TRUE(P().GetVideoWideScreen());
     EXPECT_EQ(TakeRequest(), Request(24, {7, 0x04, 0, 0}));

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
@@ -148,6 +150,60 @@ TEST_F(ProtocolSimTest, StartUpThenAKeyEachWay) {
     want[3] = 5;
     want[7] = 3;
     EXPECT_EQ(event, want);
+}
+
+// "cmd/group" of every well-formed frame in a "frames" listing ("9/2" for the audio request of group
+// 2), resends folded into one.
+std::vector<std::string> Exchange(const std::string& frames) {
+    std::vector<std::string> order;
+    std::istringstream in(frames);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(" cmd ");
+        if (line.rfind("frame ", 0) != 0 || at == std::string::npos) continue;
+        if (line.find("BAD") != std::string::npos) continue;
+        std::istringstream words(line.substr(at + 5));
+        std::string cmd, first;
+        words >> cmd >> first;
+        std::string entry = cmd;
+        if (cmd == "9" || cmd == "24") entry += "/" + std::to_string(std::stoi(first.substr(1), nullptr, 16));
+        if (order.empty() || order.back() != entry) order.push_back(entry);
+    }
+    return order;
+}
+
+TEST_F(ProtocolSimTest, SettingAndKeyRequestsWaitForTheStartUpData) {
+    CProtocol& p = *m_root->m_pProtocol;
+    // The MCU holds its answers, so the requests below are made while the exchange has only begun.
+    ASSERT_EQ(m_sim->Control("silence"), "ok\n");
+    m_root->m_pProtocolDrv->SystemStart();
+    ASSERT_TRUE(WaitFor([&] { return m_sim->Control("frames 5").find("cmd 0 [") != std::string::npos; }));
+    p.Lock(true);
+    p.m_SysSettings.byTaVolume = 25;
+    p.m_SysSettings.dwVideoOptions |= 1;
+    p.Lock(false);
+    EXPECT_EQ(p.TxMcuSetSettingReq(6, 0), 0);
+    EXPECT_EQ(p.TxMcuKeyReq(164, 1), 0);
+    p.SetVideoWideScreen(true);
+    ASSERT_EQ(m_sim->Control("resume"), "ok\n");
+
+    ASSERT_TRUE(WaitFor([&] { return m_sim->Control("frames 60").find("cmd 3 [") != std::string::npos; }))
+        << m_sim->Control("frames 60");
+    // The exchange in its order (the simulator has processor type 1, so group 3 is asked too), and
+    // nothing built from the empty block in between.
+    const std::vector<std::string> want = {"0", "34", "25", "23", "1", "2", "9/0", "9/2", "9/3", "3"};
+    EXPECT_EQ(Exchange(m_sim->Control("frames 60")), want) << m_sim->Control("frames 60");
+
+    // Once the settings are in, a setting goes out, carrying what the MCU keeps (its group 6 is
+    // 0C 14 00), not what was set before they came.
+    ASSERT_EQ(m_sim->Control("clear"), "ok\n");
+    EXPECT_EQ(p.TxMcuSetSettingReq(6, 0), 1);
+    std::string frames;
+    ASSERT_TRUE(WaitFor([&] {
+        frames = m_sim->Control("frames");
+        return frames.find("cmd 24 [") != std::string::npos;
+    }));
+    EXPECT_NE(frames.find("cmd 24 [06 0c 14 00]"), std::string::npos) << frames;
 }
 
 }  // namespace

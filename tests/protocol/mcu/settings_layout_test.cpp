@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -220,6 +221,109 @@ TEST(SettingsLayoutTest, SettingsAnswerWithoutClockLeavesTheClock) {
     EXPECT_EQ(s.wYear, 0x0707);
     EXPECT_EQ(s.byHour, 7);
     EXPECT_EQ(s.byDay, 7);
+}
+
+// A field, stored through the one store.
+struct StoreCase {
+    const char* name;
+    std::function<void(SYSTEM_SETTINGS&, uint32_t)> store;
+    std::function<uint32_t(const SYSTEM_SETTINGS&)> read;
+    uint32_t value;
+    uint32_t kept;
+};
+
+template <typename T>
+StoreCase Case(const char* name, T SYSTEM_SETTINGS::*member, uint32_t value, uint32_t kept) {
+    return {name, [member](SYSTEM_SETTINGS& s, uint32_t v) { settings_layout::Store(s, member, v); },
+            [member](const SYSTEM_SETTINGS& s) { return static_cast<uint32_t>(s.*member); }, value, kept};
+}
+
+// The widths of the settings block: what each narrow field keeps of all ones.
+std::vector<StoreCase> StoreCases() {
+    using S = SYSTEM_SETTINGS;
+    return {
+        Case("wGroup0Flags", &S::wGroup0Flags, 0xFFFF, 0x0F),
+        Case("byGroup0Item1", &S::byGroup0Item1, 0xFF, 0x07),
+        Case("byGroup0Item2", &S::byGroup0Item2, 0xFF, 0x07),
+        Case("byRatingLevel", &S::byRatingLevel, 0xFF, 0x7F),
+        Case("wBTSettings", &S::wBTSettings, 0xFFFF, 0x3F),
+        Case("dwGeneralFlags", &S::dwGeneralFlags, 0xFFFFFFFF, 0x1FFF),
+        Case("byScreenOffDelay", &S::byScreenOffDelay, 0xFF, 0x03),
+        Case("byAutoDimMode", &S::byAutoDimMode, 0xFF, 0x07),
+        Case("byUIColor", &S::byUIColor, 0xFF, 0x7F),
+        Case("dwTimeFlags", &S::dwTimeFlags, 0xFFFFFFFF, 0x1F),
+        Case("dwAudioOptions", &S::dwAudioOptions, 0xFFFFFFFF, 0x0F),
+        Case("bySoundItem1", &S::bySoundItem1, 0xFF, 0x07),
+        Case("bySoundItem12", &S::bySoundItem12, 0xFF, 0x01),
+        Case("wFactoryOptions", &S::wFactoryOptions, 0xFFFF, 0x07),
+        Case("byTunerFlags", &S::byTunerFlags, 0xFF, 0x01),
+        Case("byRadioArea", &S::byRadioArea, 0xFF, 0x0F),
+        Case("byRadioItem0", &S::byRadioItem0, 0xFF, 0x0F),
+        Case("byRadioItem1", &S::byRadioItem1, 0xFF, 0x03),
+        Case("byRdsOptions", &S::byRdsOptions, 0xFF, 0x3E),
+        Case("byRadioItem2", &S::byRadioItem2, 0xFF, 0x03),
+        Case("dwVideoOptions", &S::dwVideoOptions, 0xFFFFFFFF, 0x07),
+        Case("byVideoItem1", &S::byVideoItem1, 0xFF, 0x03),
+        Case("dwCameraOptions", &S::dwCameraOptions, 0xFFFFFFFF, 0x1F),
+        Case("dwOtherOptions", &S::dwOtherOptions, 0xFFFFFFFF, 0x0F),
+        Case("dwVolumeOptions", &S::dwVolumeOptions, 0xFFFFFFFF, 0x1F),  // bit 4 is the program's
+        Case("dwFactoryOptions", &S::dwFactoryOptions, 0xFFFFFFFF, 0x03),
+        // Fields of full width keep their bytes.
+        Case("byTaVolume", &S::byTaVolume, 0x1FF, 0xFF),
+        Case("wAntiTheftPassword", &S::wAntiTheftPassword, 0x12345, 0x2345),
+        Case("wOsdLanguage", &S::wOsdLanguage, 0x656E, 0x656E),
+    };
+}
+
+TEST(SettingsLayoutTest, StoreCutsEachFieldToItsWidth) {
+    for (const StoreCase& c : StoreCases()) {
+        SYSTEM_SETTINGS s = Zero();
+        c.store(s, c.value);
+        EXPECT_EQ(c.read(s), c.kept) << c.name;
+        // Nothing beside the field changes: storing 0 afterwards leaves the block as it was.
+        SYSTEM_SETTINGS other = Zero();
+        c.store(other, c.value);
+        c.store(other, 0);
+        const SYSTEM_SETTINGS zero = Zero();
+        EXPECT_EQ(std::memcmp(&other, &zero, sizeof other), 0) << c.name;
+    }
+}
+
+// The settings answer that carries the groups as PackGroup writes them.
+std::vector<uint8_t> AnswerOf(const SYSTEM_SETTINGS& s) {
+    std::vector<uint8_t> answer(settings_layout::kSettingsAnswerBytes);
+    for (const AnswerByte& a : kAnswer) answer[a.d] = Group(s, a.group)[a.b - 1];
+    return answer;
+}
+
+TEST(SettingsLayoutTest, WhatIsStoredIsWhatTheMcuGetsAndGivesBack) {
+    for (const StoreCase& c : StoreCases()) {
+        SYSTEM_SETTINGS sent = Zero();
+        c.store(sent, c.value);
+        SYSTEM_SETTINGS back = Zero();
+        settings_layout::UnpackSettingsAnswer(back, AnswerOf(sent).data(), true);
+        uint32_t travels = c.kept;
+        if (std::string(c.name) == "dwVideoOptions") travels &= ~(1u << 1);   // read as a complement
+        if (std::string(c.name) == "dwVolumeOptions") travels &= ~(1u << 4);  // the program's bit
+        EXPECT_EQ(c.read(back), travels) << c.name;
+    }
+}
+
+TEST(SettingsLayoutTest, RadioItem1TakesTwoBitsOnReceiptAndNothingElse) {
+    const struct {
+        uint8_t before;
+        uint8_t b6;
+        uint8_t after;
+    } cases[] = {{0x07, 0x00, 0}, {0xFF, 0x0E, 3}, {0x04, 0x02, 1}, {0x00, 0x08, 0}, {0x00, 0xF5, 2}};
+    for (const auto& c : cases) {
+        uint8_t answer[settings_layout::kSettingsAnswerBytes] = {};
+        answer[7] = c.b6;  // group 5 B6
+        SYSTEM_SETTINGS s = Zero();
+        s.byRadioItem1 = c.before;  // whatever the block held
+        settings_layout::UnpackSettingsAnswer(s, answer, true);
+        EXPECT_EQ(s.byRadioItem1, c.after) << "before " << int(c.before) << " B6 " << int(c.b6);
+        EXPECT_EQ(s.byTunerFlags, c.b6 & 1);
+    }
 }
 
 struct DeviceBit {

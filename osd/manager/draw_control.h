@@ -1,0 +1,222 @@
+#pragma once
+// CDDrawControl: the manager of the on-screen display. It owns the overlay layer's objects: an
+// 800 x 480 colour-keyed OSD overlay with one back buffer, an off-screen drawing surface that every
+// page draws into, the RGB565 video overlay fed by the video port, the fonts, the colour-key brush and
+// the loaded language module. Pages draw through it; a finished frame reaches the overlay with one
+// copy and one flip (Present).
+//
+// One object per process (GetInstance). It has no thread, timer or script method of its own; all
+// drawing runs on the main thread, and the locks make each drawing step atomic against the others.
+// Lock order: only the page lock is held while another of the five is taken (blit, text, present,
+// one after another); none is held while CProtocol's lock is taken except through SetMpuStatusFlag.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "osd/page/osd_button.h"
+#include "platform/ddraw/direct_draw.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
+#include "platform/os/recursive_lock.h"
+#include "platform/os/types.h"
+
+class CDDrawPage;
+class LanguageModule;
+
+// The font slots: numbers 0-3 for most languages, 0-3 again for Greek and Japanese, 5, 6 and the
+// carousel's font.
+inline constexpr unsigned kOsdFontCount = 11;
+inline constexpr uint16_t kOsdLanguageCurrent = 0xFFFF;  // SetOsdLanguage's -1
+inline constexpr uint32_t kStripBackgroundId = 847;
+inline constexpr unsigned kOsdTextMax = 260;
+inline constexpr uint32_t kColorKey = 0x00FF00FF;
+inline constexpr int kOsdWidth = 800;
+inline constexpr int kOsdHeight = 480;
+// Tries of a lost-surface restore before Present gives up.
+inline constexpr unsigned kRestoreTries = 10;
+
+class CDDrawControl {
+public:
+    // The one object, created on the first call; null only when it cannot be allocated.
+    static CDDrawControl* GetInstance();
+    // The object if it exists (no creation).
+    static CDDrawControl* PeekInstance();
+    ~CDDrawControl();
+    CDDrawControl(const CDDrawControl&) = delete;
+    CDDrawControl& operator=(const CDDrawControl&) = delete;
+
+    // --- overlays and presentation ---
+    BOOL ShowOverlay(BOOL show);
+    BOOL ClearSurface(BOOL toBack);
+    BOOL Present(BOOL flipOnly);
+    BOOL ShowVideoOverlay(BOOL show);
+    void VideoOverlayOn(uint32_t a, uint32_t b, uint32_t param);
+    void VideoOverlayOff();
+    BOOL ReleaseVideoOverlay(BOOL release);
+    BOOL IsOverlayShown() const { return m_byOsdShown != 0; }
+    BOOL IsVideoOverlayShown() const { return m_byVideoOverlayShown != 0; }
+    uint8_t GetOsdMode() const { return m_byOsdMode; }
+
+    // --- bitmaps, texts and languages ---
+    // The skin path of string-table id into buffer (capacity characters with the terminator).
+    BOOL xGetResourcePath(uint32_t id, char16_t* buffer, uint32_t capacity);
+    BOOL DrawBitmapById(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height, BOOL toBack);
+    BOOL xBlitBitmap(platform::gdi::Bitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
+                     BOOL toBack);
+    void DrawTextById(uint32_t textId, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      uint32_t font, uint32_t colour, BOOL useString, const char16_t* string, uint32_t align);
+    void DrawTextItem(const OsdLabelButton* table, uint32_t index, uint32_t font, uint32_t colour);
+    BOOL SetOsdLanguage(uint16_t code, BOOL force);
+    BOOL LoadLanguageModule(uint16_t code);
+    // The text of textId in the loaded language (the program's own table when none is loaded).
+    std::u16string LoadOsdText(uint32_t textId) const;
+    bool HasLanguageModule() const { return m_hLanguage != nullptr; }
+    // The file name of the loaded module ("" for none).
+    std::u16string LanguageModuleName() const;
+
+    // --- read by the pages and tests ---
+    bool HasDirectDraw() const { return m_pDD != nullptr; }
+    bool HasOsdOverlay() const { return m_pOsdOverlay != nullptr; }
+    bool HasVideoOverlay() const { return m_pVideoOverlay != nullptr; }
+    bool HasVideoPort() const { return m_pVideoPort != nullptr; }
+    const platform::ddraw::VideoPort* VideoPortObject() const { return m_pVideoPort.get(); }
+    platform::ddraw::DDrawSurface* DrawingSurface() const { return m_pDrawSurface.get(); }
+    platform::ddraw::DDrawSurface* BackBuffer() const { return m_pBackBuffer.get(); }
+    platform::ddraw::DDrawSurface* OsdOverlay() const { return m_pOsdOverlay.get(); }
+    platform::ddraw::DDrawSurface* VideoOverlay() const { return m_pVideoOverlay.get(); }
+    platform::gdi::Font* OsdFont(unsigned slot) const {
+        return slot < kOsdFontCount ? m_hFonts[slot].get() : nullptr;
+    }
+    int32_t VideoWidth() const { return m_nVideoWidth; }
+    int32_t VideoHeight() const { return m_nVideoHeight; }
+    uint16_t OsdLanguage() const { return m_wOsdLanguage; }
+
+    // --- state fields (read and written by the built-in screens and the pages) ---
+    platform::os::RecursiveLock m_csBlit;
+    platform::os::RecursiveLock m_csPresent;
+    platform::os::RecursiveLock m_csPage;
+    platform::os::RecursiveLock m_csText;
+    platform::os::RecursiveLock m_csSeek;
+    CDDrawPage* m_pCurrentPage = nullptr;
+    platform::gdi::GdiRect m_rcTouch{};
+    uint32_t m_dwPortKind = 0;
+    int32_t m_nScreenWidth = 0;
+    int32_t m_nScreenHeight = 0;
+    int32_t m_nOriginX = 0;
+    int32_t m_nOriginY = 0;
+    int32_t m_nFieldWidth = 0;
+    int32_t m_nFieldHeight = 0;
+    uint32_t m_dwOverlayParam = 2;
+    uint8_t m_byOsdMode = 0;
+    uint8_t m_byVideoOverlayShown = 0;
+    uint8_t m_byOsdShown = 0;
+    uint8_t m_byTouchActive = 0;
+    uint8_t m_byCarouselCache[3] = {255, 255, 255};
+    uint8_t m_byPenHeld = 0;
+    uint8_t m_byHoldPhase = 0;
+    uint16_t m_wHoldCounter = 1;
+    uint8_t m_byiPodOptionsShown = 0;
+    uint8_t m_byiPodSimpleControl = 0;
+    uint8_t m_byWideScreen = 0;  // the iPod bar's wide-screen flag
+    const OsdButton* m_pPhotoBar = nullptr;
+    uint8_t m_byPhotoBarCount = 0;
+    uint8_t m_byPhotoBarPressed = 255;
+    uint8_t m_byPhotoBarPage = 1;
+    uint8_t m_bySubBar = 0;
+    uint8_t m_byInfoPanelShown = 0;
+    uint8_t m_byVideoBarKind = 0;
+    uint8_t m_byVolume = 0;
+    uint8_t m_byMaxVolume = 0;
+    uint8_t m_byMute = 0;
+    uint32_t m_dwStripShown = 0;
+    uint8_t m_byStripKind = 0;
+    uint32_t m_dwMiniWinShown = 0;
+    uint32_t m_dwPageShown = 0;
+    uint8_t m_byAfIcon = 0;
+    uint32_t m_dwHoldSeek = 0;
+    uint8_t m_byAutoHideCountdown = 0;
+    uint8_t m_byInfoStripCountdown = 30;
+    uint8_t m_byVolumeStripCountdown = 0;
+    uint8_t m_bySubTick = 0;
+    uint8_t m_byTenTick = 0;
+    uint8_t m_byStickyPlayStatus = 255;
+    const OsdButton* m_pShortcutArc = nullptr;
+    uint8_t m_byShortcutCount = 0;
+    uint8_t m_byShortcutPressed = 255;
+    uint32_t m_dwDvbtScanStarted = 0;
+    uint32_t m_dwDvbtBarState = 0;
+    uint32_t m_dwDvbtScanRunning = 0;
+    uint32_t m_dwDvbtPopupA = 0;  // the DVB-T bar's two popups
+    uint32_t m_dwDvbtPopupB = 0;
+    const OsdButton* m_pPictureAdjust = nullptr;
+    uint8_t m_byPictureCount = 0;
+    uint8_t m_byPicturePressed = 255;
+    int32_t m_nBacklight = 10;
+    int32_t m_nBrightness = 10;
+    int32_t m_nContrast = 10;
+    int32_t m_nColour = 10;
+    uint8_t m_byPictureRow = 1;
+    uint8_t m_byPicturePrevRow = 1;
+    uint32_t m_dwPictureShown = 0;
+    uint32_t m_dwBacklightOnly = 0;
+    const OsdButton* m_pKeypad = nullptr;
+    uint8_t m_byKeypadCount = 0;
+    uint8_t m_byKeypadPressed = 255;
+    uint8_t m_byKeypadShown = 0;
+    uint32_t m_dwTouchState = 2;
+    uint32_t m_dwRepeat = 0;
+    uint32_t m_dwLongPress = 0;
+    uint32_t m_dwPenDownTick = 0;
+    uint32_t m_dwTimingStarted = 0;
+
+private:
+    CDDrawControl();
+
+    // Construction steps.
+    bool xInitDirectDraw();
+    void xReleaseDirectDraw();
+    bool xCreateOsdOverlay();
+    void xReleaseOsdOverlay();
+    bool xCreateVideoOverlay();
+    void xReleaseVideoOverlay();
+    bool xCreateDrawingSurface();
+    bool xCreateFontsAndBrush();
+    void xReleaseFonts();
+
+    // The device context of the drawing surface (or the back buffer): first releasing one still held.
+    platform::gdi::DeviceContext* xTakeDC(BOOL toBack);
+    void xReleaseDC();
+    void xResetHold();
+
+    // The video port.
+    BOOL xStartVideoPort();
+    void xStopVideoPort();
+    // Runs op until it no longer reports a lost surface, restoring the overlay between tries.
+    bool xRetryLost(const char* what, bool waitBetween, const std::function<platform::ddraw::HResult()>& op);
+
+    platform::gdi::Font* xSelectFontFor(uint32_t font) const;
+
+    std::unique_ptr<LanguageModule> m_hLanguage;
+    std::unique_ptr<platform::gdi::Bitmap> m_hStripBackground;
+    std::shared_ptr<platform::ddraw::DirectDraw> m_pDD;
+    std::shared_ptr<platform::ddraw::DDrawSurface> m_pPrimary;
+    platform::ddraw::DriverCaps m_ddCaps;
+    std::shared_ptr<platform::ddraw::VideoPortContainer> m_pPortContainer;
+    std::shared_ptr<platform::ddraw::VideoPort> m_pVideoPort;
+    std::shared_ptr<platform::ddraw::DDrawSurface> m_pVideoOverlay;
+    int32_t m_nVideoWidth = 0;
+    int32_t m_nVideoHeight = 0;
+    std::shared_ptr<platform::ddraw::DDrawSurface> m_pOsdOverlay;
+    std::shared_ptr<platform::ddraw::DDrawSurface> m_pBackBuffer;
+    std::shared_ptr<platform::ddraw::DDrawSurface> m_pDrawSurface;
+    platform::gdi::DeviceContext* m_hDC = nullptr;
+    platform::ddraw::DDrawSurface* m_pDCSurface = nullptr;  // the surface m_hDC belongs to
+    std::unique_ptr<platform::gdi::Brush> m_hKeyBrush;
+    uint16_t m_wOsdLanguage = 0;
+    std::array<std::unique_ptr<platform::gdi::Font>, kOsdFontCount> m_hFonts;
+    // A module was loaded once by this manager: later unforced calls keep it.
+    bool m_bLanguageLoaded = false;
+};

@@ -1,0 +1,31 @@
+// The table of overlay pages and their hooks. A page's unit adds its row and fills its hooks here;
+// the manager itself never changes for a new page.
+#include "osd/manager/osd_page_hooks.h"
+
+#include <array>
+
+namespace {
+
+// One row per page unit; none exists yet.
+constexpr std::array<OsdPageRow, 0> kPages{};
+
+const OsdPageHookTable kHooks{};
+
+}  // namespace
+
+std::span<const OsdPageRow> OsdPageTable() {
+    return kPages;
+}
+
+CDDrawPage* FindOsdPage(CDDrawControl& manager, uint8_t osdMode, uint8_t videoBarKind) {
+    for (const OsdPageRow& row : OsdPageTable()) {
+        if (!row.page || row.osdMode != osdMode) continue;
+        if (row.videoBarKind != kAnyBarKind && row.videoBarKind != videoBarKind) continue;
+        return row.page(manager);
+    }
+    return nullptr;
+}
+
+const OsdPageHookTable& OsdPageHooks() {
+    return kHooks;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// A device root of its own, the library's root object (settings and sale area), the fake clock with
+// sleeps advancing it, a display driver that can do everything, and the registered font.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "osd/manager/draw_control.h"
+#include "platform/ddraw/display_driver.h"
+#include "platform/ddraw/surface.h"
+#include "platform/os/device_path.h"
+#include "platform/os/fake_clock.h"
+#include "platform/win/font_resource.h"
+#include "protocol/library_entry.h"
+#include "protocol/mcu/protocol.h"
+#include "protocol/system_data.h"
+
+class DrawControlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf"); }
+    // fontconfig keeps its state until it is released.
+    static void TearDownTestSuite() { platform::win::ReleaseFontResources(); }
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk58-osd-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        std::filesystem::create_directories(m_dir + "/FlashDisk/TK58/DDrawResource");
+        std::filesystem::create_directories(m_dir + "/FlashDisk/TK58/DDrawLanguage");
+        platform::os::SetDeviceRoot(m_dir);
+        platform::ddraw::DisplayDriver::Instance().ResetControls();
+        platform::ddraw::PrimarySurface().Fill(0u);
+        m_clock->SetSleepAdvances(true);
+        Dll_Exit();  // the root made when the library was loaded; each case makes its own
+        m_root = std::make_unique<CSystemData>();
+        pSystemData = m_root.get();
+        ASSERT_NE(RootProtocol(), nullptr);
+    }
+    void TearDown() override {
+        delete CDDrawControl::PeekInstance();
+        pSystemData = nullptr;
+        m_root.reset();
+        platform::ddraw::DisplayDriver::Instance().ResetControls();
+        platform::os::SetDeviceRoot("");
+        std::filesystem::remove_all(m_dir);
+    }
+
+    CDDrawControl& Osd() { return *CDDrawControl::GetInstance(); }
+    void SetLanguage(char a, char b) {
+        platform::os::LockGuard guard(RootProtocol()->m_csLock);
+        RootProtocol()->m_SysSettings.wOsdLanguage = static_cast<uint16_t>(a << 8 | b);
+    }
+    void SetArea(uint8_t area) { m_root->m_byArea = area; }
+    void WriteFile(const std::string& devicePath, const std::string& bytes) {
+        std::ofstream(m_dir + "/" + devicePath, std::ios::binary) << bytes;
+    }
+    void WriteFile(const std::string& devicePath, const std::vector<uint8_t>& bytes) {
+        std::ofstream(m_dir + "/" + devicePath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void WriteModule(const std::string& name, const std::string& body) {
+        WriteFile("FlashDisk/TK58/DDrawLanguage/" + name, "TK58-LANG 1\n" + body);
+    }
+
+    std::string m_dir;
+    platform::os::ScopedFakeClock m_clock;
+    std::unique_ptr<CSystemData> m_root;
+};
+
+// A 24-bit BMP whose pixel (x, y) is colour(x, y), written byte by byte.
+template <class Colour>
+std::vector<uint8_t> MakeBmp24(int width, int height, Colour colour) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    const uint32_t size = 54 + stride * height;
+    std::vector<uint8_t> b;
+    auto put16 = [&](uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    b.push_back('B');
+    b.push_back('M');
+    put32(size);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(stride * height);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int row = height - 1; row >= 0; --row) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, row);
+            b.push_back(static_cast<uint8_t>(c));
+            b.push_back(static_cast<uint8_t>(c >> 8));
+            b.push_back(static_cast<uint8_t>(c >> 16));
+        }
+        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < stride; ++pad) b.push_back(0);
+    }
+    return b;
+}
