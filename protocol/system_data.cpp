@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
 #include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
@@ -167,7 +168,7 @@ CSystemData::CSystemData() {
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
-    // [pending CDABData] created here (m_pDABData)
+    m_pDABData = Create<CDABData>(m_pDABUart, m_pProtocol, pDataManager);
     m_pPublicUart = Create<CUart>(nullptr);
     // [pending CHDData] created here (m_pHDData)
 
@@ -179,8 +180,10 @@ CSystemData::CSystemData() {
 // read thread fills.
 CSystemData::~CSystemData() {
     // [pending CUpgradeData] destroyed here (m_pUpgradeData)
-    // [pending CDABData] destroyed here (m_pDABData)
+    // A module's port goes before its face: the port's read thread may be inside the library's parser.
+    CDABData::DetachPort();
     Destroy(m_pDABUart);
+    Destroy(m_pDABData);
     // [pending CHDData] destroyed here (m_pHDData)
     Destroy(m_pPublicUart);
     // [pending CSXmData] destroyed here (m_pSXmData)
@@ -271,7 +274,7 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
     // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
-    // [pending CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists
+    if (m_pDABData) m_pDABData->ResetDABData(mode);
     // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};

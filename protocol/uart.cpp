@@ -10,6 +10,7 @@
 #include "platform/os/utf16.h"
 #include "platform/serial/serial_device.h"
 #include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -424,10 +425,12 @@ void CUart::Explain(const uint8_t* bytes, uint32_t count) {
 void CUart::ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count) {
     // The module libraries frame these bytes themselves: Bluetooth (2) CBTData::ParseRxData, DAB (6)
     // CDABData::ParseRxData, HD Radio (7) CHDData::ParseRxData, satellite radio (9)
-    // CSXmData::ParseSXmData. The data objects not built yet leave their bytes dropped here; this is
+    // CSXmData::ParseSXmData. Bytes for a data object that does not exist (yet) are dropped; this is
     // the one place to hand them over.
     CSystemData* root = pSystemData;
-    if (type == kPortBluetooth && root && root->m_pBTData) root->m_pBTData->ParseRxData(bytes, count);
+    if (!root) return;
+    if (type == kPortBluetooth && root->m_pBTData) root->m_pBTData->ParseRxData(bytes, count);
+    if (type == kPortDab && root->m_pDABData) root->m_pDABData->ParseRxData(bytes, count);
 }
 
 namespace {

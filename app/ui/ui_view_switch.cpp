@@ -7,6 +7,7 @@
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 #include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -226,7 +227,7 @@ void UI::OpenUIView(uint8_t id) {
     if (ViewID == 8) {
         CSystemData* root = GetSystemDataPointer();
         if (root && root->m_pDABData) {
-            // [pending CDABData] root->m_pDABData->DABComExit()
+            root->m_pDABData->DABComExit();
         }
     }
     if (DefaultView != oldDefault) xChangeSource(oldDefault);
