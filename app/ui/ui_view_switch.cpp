@@ -4,6 +4,7 @@
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
@@ -416,7 +417,5 @@ void UI::PollViewData() {
     for (ViewKind kind : kPollOrder) {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
     }
-    if (m_pVideoWindow) {
-        // [pending CDDrawControl] the overlay's PollMiniWin(), when the overlay exists
-    }
+    if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }
