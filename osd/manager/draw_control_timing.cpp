@@ -178,8 +178,10 @@ void CDDrawControl::xVolumeStripEnd() {
         m_byVolumeStripCountdown = kStripTicks;
         return;
     }
-    // Ends once: a strip that stays (sub-bar 3 drawn again) is not ended on every later tick.
-    if (m_byVolumeStripCountdown == 0 || --m_byVolumeStripCountdown != 0) return;
+    if (m_byVolumeStripCountdown != 0) --m_byVolumeStripCountdown;
+    if (m_byVolumeStripCountdown != 0) return;
+    // A strip that stays (sub-bar 3 drawn again) starts a new period instead of ending on every tick.
+    m_byVolumeStripCountdown = kStripTicks;
     const uint8_t mode = m_byOsdMode;
     if (mode == 13) {
         CloseOsd();
