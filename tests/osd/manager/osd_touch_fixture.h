@@ -15,6 +15,7 @@
 
 #include "app/base/view_base.h"
 #include "app/main_window.h"
+#include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "osd/manager/draw_control.h"
 #include "osd/manager/osd_page_hooks.h"
@@ -109,6 +110,8 @@ protected:
         g_pUI = m_ui.get();
         ASSERT_NE(CDDrawControl::PeekInstance(), nullptr);
         InstallOsdPages(kRows, &kHooks);
+        g_bBeepGate = 1;
+        SetSys(kSysStartupDone, true);  // the MCU takes requests (the beeps)
         Drain();
     }
 
