@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/dvbt/dvbt_data.h"
+#include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mpeg/mpeg.h"
@@ -140,12 +143,12 @@ CSystemData::CSystemData() {
     m_pProtocol = Create<CProtocol>(this);
     m_pProtocolDrv = Create<CProtocolDrv>(this);
     m_pRadioData = Create<CRadioData>();
-    // [pending CLightData] created here (m_pLightData)
+    m_pLightData = Create<CLightData>(std::make_unique<LightLink>(this));
 
     // 6. DVB-T.
     m_pDvbtRxQueue = Create<CMyQueue>(kDvbtRxSlots, kQueueSlotSize);
     m_pDvbtUart = Create<CUart>(m_pDvbtRxQueue);
-    // [pending CDVBTData] created here (m_pDVBTData)
+    m_pDVBTData = Create<CDVBTData>(m_pDvbtUart);
 
     // 7. Docked player.
     // [pending CiPodData] created here (m_piPodData)
@@ -188,9 +191,9 @@ CSystemData::~CSystemData() {
     // [pending CiPodData] destroyed here (m_piPodData)
     // [pending CPndrData] destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
-    // [pending CDVBTData] destroyed here (m_pDVBTData)
+    Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);
-    // [pending CLightData] destroyed here (m_pLightData)
+    Destroy(m_pLightData);
     Destroy(m_pRadioData);
     // m_pReserved is never set, so there is nothing to destroy in its place.
     Destroy(m_pProtocolDrv);
@@ -262,10 +265,10 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
     // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
-    // [pending CLightData] CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is
-    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists [pending
-    // CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists [pending CSXmData]
-    // CSXmData::ResetData(mode): called here when m_pSXmData exists
+    if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
+    // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
+    // [pending CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists
+    // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};
     event[0] = kDefaultResetEvent;

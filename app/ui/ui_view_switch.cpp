@@ -7,6 +7,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -416,6 +417,8 @@ void UI::PollViewData() {
     // The views' data polls, in this order; a view without data of its own polls nothing.
     for (ViewKind kind : kPollOrder) {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
+        // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
+        if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
     if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }

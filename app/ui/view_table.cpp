@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/home/home_view.h"
+#include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
 #include "views/radio/radio_view.h"
 
@@ -21,6 +22,7 @@ struct ScreenRow {
 constexpr ScreenRow kScreens[] = {
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Light, &Make<LightView>},
 };
 
 }  // namespace

@@ -139,10 +139,23 @@ void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
         }
         s.byRearSource = D(frame, 1);
         mpegSource = IsMpegSource(s.byFrontSource) ? s.byFrontSource : 0;
+        // The decoder link takes the catalogue's lock, which is never taken under this one, and the tick
+        // calls every handler under it: the switch runs once the tick has left the lock.
+        m_byMpegSwitchSource = mpegSource;
+        m_bMpegSwitchPending = true;
     }
-    // After the lock: the link takes the catalogue's lock, which is never taken under this one.
-    MpegSwitchSource(mpegSource);
     xQueueEvent(kDefaultMenuEvent, source);
+}
+
+void CProtocol::RunDeferredMpegSwitch() {
+    uint8_t source = 0;
+    {
+        LockGuard guard(m_csLock);
+        if (!m_bMpegSwitchPending) return;
+        m_bMpegSwitchPending = false;
+        source = m_byMpegSwitchSource;
+    }
+    MpegSwitchSource(source);
 }
 
 void CProtocol::RxMcuAudioCfm(const uint8_t* frame) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -212,22 +213,26 @@ void CProtocolDrv::RxDataHandle() {
     if (protocol == nullptr || entry == nullptr) return;
 
     const uint8_t* frame = slot + kRxSlotCmd;
-    LockGuard guard(protocol->m_csLock);
-    switch (entry->release) {
-        case Release::kNone:
-            break;
-        case Release::kAlways:
-            xRelease();
-            break;
-        case Release::kAudioGroup:
-            if (frame[1] == m_dwExpectedKey) xRelease();
-            break;
-        case Release::kBlock:
-            if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
-            xRelease();
-            break;
-    }
-    if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    [&] {
+        LockGuard guard(protocol->m_csLock);
+        switch (entry->release) {
+            case Release::kNone:
+                break;
+            case Release::kAlways:
+                xRelease();
+                break;
+            case Release::kAudioGroup:
+                if (frame[1] == m_dwExpectedKey) xRelease();
+                break;
+            case Release::kBlock:
+                if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
+                xRelease();
+                break;
+        }
+        if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    }();
+    // What a handler could not do under the protocol's lock.
+    protocol->RunDeferredMpegSwitch();
 }
 
 void CProtocolDrv::MpegTaskDetect() {
@@ -249,12 +254,12 @@ void CProtocolDrv::MpegTaskDetect() {
 void CProtocolDrv::DvbtTaskDetect() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDvbtRxQueue == nullptr) return;
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->CheckRestartDeadline();
     uint8_t slot[kMcuSlotSize];
-    // Taken in any case, so that the port's read thread never stalls on a full queue.
+    // Taken in any case, so that the port's read thread never stalls on a full queue. The slot holds a
+    // marker byte, then the frame from its 01: the reply's code at 3, its data count at 4.
     if (!root->m_pDvbtRxQueue->QueueOutCopy(slot, sizeof slot)) return;
-    if (root->m_pDVBTData != nullptr) {
-        // [pending CDVBTData] root->m_pDVBTData->RxData(&slot[3], slot[4]);
-    }
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->RxData(&slot[3], slot[4]);
 }
 
 // One queued block per tick to each module port.

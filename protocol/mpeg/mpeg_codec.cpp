@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/ini/ini_file.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
@@ -16,7 +15,6 @@ namespace {
 
 using platform::os::LockGuard;
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
 constexpr uint8_t kListPageSize = 7;
 
 bool HasCatalogue(uint8_t mediaType) {
@@ -28,11 +26,7 @@ bool HasTexts(uint8_t fileKind) {
 
 }  // namespace
 
-CMpegCodec::CMpegCodec(CMPEG* mpeg) : m_mpeg(mpeg) {
-    const int cp = platform::ini::ReadPrivateInt(kAnsiCodePageSection, kAnsiCodePageKey,
-                                                 static_cast<int>(kDefaultAnsiCodePage), kSystemIni);
-    m_ansiCodePage = cp > 0 ? static_cast<uint32_t>(cp) : kDefaultAnsiCodePage;
-}
+CMpegCodec::CMpegCodec(CMPEG* mpeg) : m_mpeg(mpeg), m_ansiCodePage(ReadAnsiCodePage()) {}
 
 CMpegCodec::~CMpegCodec() = default;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/os/types.h"
+#include "protocol/ansi_code_page.h"
 #include "protocol/mpeg/mpeg_text.h"
 
 class CMPEG;
@@ -28,10 +29,6 @@ struct MpegParseResult {
     uint32_t value = 0;
 };
 
-// The ANSI code page of type-0 texts: [Text] AnsiCodePage in the system ini.
-inline constexpr char16_t kAnsiCodePageSection[] = u"Text";
-inline constexpr char16_t kAnsiCodePageKey[] = u"AnsiCodePage";
-inline constexpr uint32_t kDefaultAnsiCodePage = 1252;
 
 // Structure packets hold 98 entries; the largest catalogue (511 folders, 5,999 files) takes 67.
 inline constexpr uint32_t kMpegPacketEntries = 98;

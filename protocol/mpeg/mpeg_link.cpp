@@ -181,10 +181,17 @@ void CMpegLink::SendStep() {
             m_bySendState = 0;
             break;
     }
-    if (m.m_wReportPending != 0) {
-        if (m.m_wReportTicks == 0 && m_codec != nullptr) m_codec->SendStatusReport();
-        m.m_wReportTicks = static_cast<uint16_t>((m.m_wReportTicks + 1) % kReportRepeatTicks);
+    // The status report is armed from the main thread: its counters are read and stepped under the lock,
+    // and the report goes out after it.
+    bool report = false;
+    {
+        LockGuard guard(m.m_csLock);
+        if (m.m_wReportPending != 0) {
+            report = m.m_wReportTicks == 0;
+            m.m_wReportTicks = static_cast<uint16_t>((m.m_wReportTicks + 1) % kReportRepeatTicks);
+        }
     }
+    if (report && m_codec != nullptr) m_codec->SendStatusReport();
 }
 
 void CMpegLink::WatchStep() {
@@ -367,12 +374,11 @@ void CMpegLink::RxData(const uint8_t* frame, uint32_t count) {
     if (frame == nullptr || count == 0 || m_codec == nullptr) return;
     CMPEG& m = *m_mpeg;
     const uint8_t id = frame[0];
+    LockGuard guard(m.m_csLock);
     if (m.m_wReportPending != 0 && id == m.m_wReportPending + kReportAnswerOffset) {
-        LockGuard guard(m.m_csLock);
         m.m_wReportPending = 0;
         return;
     }
-    LockGuard guard(m.m_csLock);
     if (IsAnswerPair(m_dwLastSentCode, id)) {
         if (m.m_nReplyWait == 0) return;
         if (id < 143 || id > 146) m.m_nReplyWait = 0;

@@ -65,6 +65,7 @@ class Peer:
 PEERS = {p.name: p for p in (
     Peer("mcu", "mcu", "sim_mcu", "SimMcu", "COM7:"),
     Peer("mpeg", "mpeg", "sim_mpeg", "SimMpeg", "COM6:"),
+    Peer("dvbt", "dvbt", "sim_dvbt", "SimDvbt", "COM9:"),
 )}
 
 

@@ -407,23 +407,22 @@ TEST_F(MpegLinkTest, KeysRefusedWhileTheTelephoneHasTheAudio) {
 
 // The source answer hands the source to the link after leaving the protocol's lock: a thread that
 // holds the catalogue's lock can still take the protocol's while the source switch waits for it.
+// The tick calls every MCU handler under the protocol's lock; the source report's switch of the decoder
+// link must wait for the catalogue's lock (held here) without holding the protocol's.
 TEST_F(MpegLinkTest, SourceAnswerNeverHoldsTheProtocolLockIntoTheCatalogue) {
+    Receive(135, {1, 0});
     M().m_csLock.Enter();
-    auto answer = std::async(std::launch::async, [&] {
-        const Slot f = Frame(0x03, {1, 0});
-        P().RxMcuSourceCfm(f.data());
-    });
+    auto tick = std::async(std::launch::async, [&] { Drv().CustTaskDetect(); });
     bool took = false;
     for (int i = 0; i < 2000 && !took; ++i) {
-        if (S().byFrontSource == 1 && P().m_csLock.TryEnter()) {
-            took = true;
+        if (P().m_csLock.TryEnter()) {
+            took = S().byFrontSource == 1;  // the report was handled and its lock left
             P().m_csLock.Leave();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (!took) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     M().m_csLock.Leave();
-    answer.wait();
+    tick.wait();
     EXPECT_TRUE(took);
     EXPECT_EQ(M().m_bySwitchSource, 1);
 }
