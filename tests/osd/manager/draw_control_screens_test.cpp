@@ -121,7 +121,9 @@ TEST_F(OsdScreensTest, KeypadRunsThePressedKeyWhereverThePenIsLifted) {
         Up(c.upX, c.upY);
         EXPECT_EQ(TakeKeys(), c.keys) << c.downX << "," << c.downY;
         EXPECT_EQ(Osd().IsOverlayShown(), !c.closes);
-        if (!c.closes && !c.keys.empty()) EXPECT_EQ(Osd().m_byAutoHideCountdown, 80);
+        if (!c.closes && !c.keys.empty()) {
+            EXPECT_EQ(Osd().m_byAutoHideCountdown, 80);
+        }
     }
     ASSERT_TRUE(Osd().ShowNumberKeypad());
     EXPECT_EQ(DrawnAt(263, 171), Colour(437));

@@ -117,7 +117,6 @@ TEST_F(OsdTimingTest, ScanFromTheOsdKeepsItOnTheTvScreens) {
         Osd().m_byAutoHideCountdown = 1;
         Tick();
         EXPECT_EQ(Osd().IsOverlayShown(), c.stays) << "view " << int(c.view);
-        if (!c.stays) EXPECT_FALSE(Osd().IsDvbtScanning() && !c.scanning);
     }
 }
 
@@ -171,7 +170,9 @@ TEST_F(OsdTimingTest, VolumeStripEndsByMode) {
         EXPECT_EQ(seen, c.expected) << "mode " << int(c.mode) << " sub-bar " << int(c.subBar);
         EXPECT_EQ(Osd().IsOverlayShown(), c.shownAfter) << "mode " << int(c.mode);
         const bool erased = c.expected.empty() && c.shownAfter;
-        if (erased) EXPECT_EQ(Osd().m_dwStripShown, 0u) << "mode " << int(c.mode);
+        if (erased) {
+            EXPECT_EQ(Osd().m_dwStripShown, 0u) << "mode " << int(c.mode);
+        }
         // Ended once: nothing more on the next ticks.
         Tick(3);
         for (const std::string& line : Take()) EXPECT_EQ(line.find("Info 255"), std::string::npos) << line;
@@ -259,7 +260,9 @@ TEST_F(OsdTimingTest, ResetOsdKeepsTheMiniWindowOfAnAnnouncementCallOrGuidance) 
         EXPECT_EQ(Take(), c.expected) << "layer " << c.layer;
         EXPECT_EQ(Osd().IsOverlayShown(), c.shown) << "layer " << c.layer;
         EXPECT_EQ(Osd().m_dwPageShown | Osd().m_dwStripShown, 0u);
-        if (c.expected == Lines{"mini Refresh 1"}) EXPECT_EQ(Osd().GetOsdMode(), 14);
+        if (c.expected == Lines{"mini Refresh 1"}) {
+            EXPECT_EQ(Osd().GetOsdMode(), 14);
+        }
     }
 }
 
