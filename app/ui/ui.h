@@ -23,6 +23,7 @@ class ViewBase;
 class VideoWindow;
 class HomeView;
 class RadioView;
+class WallpaperView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -99,6 +100,7 @@ class UI {
 public:
     // The tuner view, or null while its slot holds another view (a test's plain view).
     RadioView* RadioObject() const;
+    WallpaperView* WallpaperObject() const;  // null while the slot holds another view
 
     // Creates the program's own views.
     UI();

@@ -4,6 +4,7 @@
 
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct ScreenRow {
 constexpr ScreenRow kScreens[] = {
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Wallpaper, &Make<WallpaperView>},
 };
 
 }  // namespace
@@ -39,4 +41,8 @@ HomeView* UI::HomeObject() const {
 
 RadioView* UI::RadioObject() const {
     return dynamic_cast<RadioView*>(m_pRadioView);
+}
+
+WallpaperView* UI::WallpaperObject() const {
+    return dynamic_cast<WallpaperView*>(m_pWallpaperView);
 }
