@@ -6,7 +6,8 @@
 
 namespace tools {
 
-std::vector<uint8_t> BlockJpeg(int width, int height, int cols, int rows, const std::vector<uint32_t>& colours) {
+std::vector<uint8_t> BlockJpeg(int width, int height, int cols, int rows,
+                               const std::vector<uint32_t>& colours) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -23,7 +24,8 @@ std::vector<uint8_t> BlockJpeg(int width, int height, int cols, int rows, const 
     unsigned char* out = nullptr;
     unsigned long size = 0;
     std::vector<uint8_t> jpeg;
-    if (tjCompress2(handle, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) == 0)
+    if (tjCompress2(handle, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) ==
+        0)
         jpeg.assign(out, out + size);
     tjFree(out);
     tjDestroy(handle);

@@ -11,7 +11,8 @@ namespace tools {
 std::vector<uint8_t> SolidJpeg(int width, int height, uint32_t rgb);
 // A JPEG of colour blocks: the picture split into cols x rows blocks of the given colours (row by row,
 // repeating when fewer are given).
-std::vector<uint8_t> BlockJpeg(int width, int height, int cols, int rows, const std::vector<uint32_t>& colours);
+std::vector<uint8_t> BlockJpeg(int width, int height, int cols, int rows,
+                               const std::vector<uint32_t>& colours);
 // The first half of a JPEG: the header reads, the data ends early.
 std::vector<uint8_t> TruncatedJpeg(const std::vector<uint8_t>& jpeg);
 // Bytes that are no picture.

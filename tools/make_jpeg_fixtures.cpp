@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     }
     const std::string kind = argv[1];
     auto num = [&](int i) { return i < argc ? std::strtol(argv[i], nullptr, 0) : 0; };
-    auto colour = [&](int i) { return i < argc ? static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16)) : 0u; };
+    auto colour = [&](int i) {
+        return i < argc ? static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16)) : 0u;
+    };
     std::vector<uint8_t> bytes;
     if (kind == "solid") {
         bytes = tools::SolidJpeg(num(3), num(4), colour(5));

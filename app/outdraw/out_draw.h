@@ -39,7 +39,8 @@ extern OutDrawElementMap g_OutDrawElements;
 
 // Creates the block, the surface and the image element; null (nothing created) for a refused name or
 // size, or when any part cannot be created.
-platform::uiengine::ElementHandle CreateOutDrawElement(std::u16string_view name, int32_t width, int32_t height);
+platform::uiengine::ElementHandle CreateOutDrawElement(std::u16string_view name, int32_t width,
+                                                       int32_t height);
 // Releases the element's image element, surface and mapping; unknown elements are ignored.
 void DestroyOutDrawElement(platform::uiengine::ElementHandle element);
 // Reverses the alpha bytes of a known element's surface.

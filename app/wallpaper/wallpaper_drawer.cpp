@@ -21,7 +21,8 @@ int32_t DrawWallpaperRequest(const WallpaperRequest& request) {
     if (!name || request.path.empty() || request.width <= 0 || request.height <= 0) return kWallpaperNoBlock;
     const size_t bytes = static_cast<size_t>(request.width) * static_cast<size_t>(request.height) * 4;
     platform::uiengine::NamedSharedMemory mapping;
-    if (mapping.Open(name, bytes) == platform::uiengine::NamedSharedMemory::Result::Failed) return kWallpaperNoBlock;
+    if (mapping.Open(name, bytes) == platform::uiengine::NamedSharedMemory::Result::Failed)
+        return kWallpaperNoBlock;
 
     platform::gdi::CDIB picture;
     const platform::gdi::PictureLoad load =
@@ -37,9 +38,11 @@ int32_t DrawWallpaperRequest(const WallpaperRequest& request) {
     const platform::ddraw::PixelView view{reinterpret_cast<uint8_t*>(bitmap.data()), request.width,
                                           request.height, static_cast<size_t>(request.width) * 4,
                                           platform::ddraw::PixelFormat::Xrgb8888};
-    const WallpaperFit fit = FitWallpaper(picture.SourceWidth(), picture.SourceHeight(), request.width, request.height);
-    platform::gdi::StretchDIBits(view, {fit.x, fit.y, fit.width, fit.height}, {0, 0, picture.Width(), picture.Height()},
-                                 picture.Bits(), picture.Info(), platform::gdi::HALFTONE);
+    const WallpaperFit fit =
+        FitWallpaper(picture.SourceWidth(), picture.SourceHeight(), request.width, request.height);
+    platform::gdi::StretchDIBits(view, {fit.x, fit.y, fit.width, fit.height},
+                                 {0, 0, picture.Width(), picture.Height()}, picture.Bits(), picture.Info(),
+                                 platform::gdi::HALFTONE);
     picture.Release();
     std::memcpy(mapping.Data(), bitmap.data(), bytes);
     return request.kind < 0 ? kWallpaperPreviewDrawn : request.kind + 3;

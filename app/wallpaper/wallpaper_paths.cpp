@@ -40,7 +40,8 @@ WallpaperPaths WallpaperPathsFromBytes(const WallpaperPathBytes& bytes) {
 }
 
 WallpaperPaths DefaultWallpaperPaths() {
-    return {u"\\FlashDisk\\TK58\\Wallpaper\\FrontDefault.jpg", u"\\FlashDisk\\TK58\\Wallpaper\\RearDefault.jpg",
+    return {u"\\FlashDisk\\TK58\\Wallpaper\\FrontDefault.jpg",
+            u"\\FlashDisk\\TK58\\Wallpaper\\RearDefault.jpg",
             u"\\FlashDisk\\TK58\\Wallpaper\\CustomDefault.jpg"};
 }
 

@@ -48,7 +48,8 @@ std::u16string Lower(std::u16string text) {
 // ignoring case.
 std::vector<std::u16string> ListJpegFiles(const std::u16string& folder) {
     std::vector<std::u16string> paths;
-    const auto host = platform::os::ResolveDevicePath(std::u16string_view(folder).substr(0, folder.size() - 1));
+    const auto host =
+        platform::os::ResolveDevicePath(std::u16string_view(folder).substr(0, folder.size() - 1));
     if (!host) return paths;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(*host, ec)) {
@@ -56,14 +57,14 @@ std::vector<std::u16string> ListJpegFiles(const std::u16string& folder) {
         if (!entry.is_regular_file(ec) || !IsJpgName(name)) continue;
         paths.push_back(folder + platform::os::FromUtf8(name));
     }
-    std::sort(paths.begin(), paths.end(), [](const std::u16string& a, const std::u16string& b) {
-        return Lower(a) < Lower(b);
-    });
+    std::sort(paths.begin(), paths.end(),
+              [](const std::u16string& a, const std::u16string& b) { return Lower(a) < Lower(b); });
     return paths;
 }
 
 bool FolderHasEntries(const std::u16string& folder) {
-    const auto host = platform::os::ResolveDevicePath(std::u16string_view(folder).substr(0, folder.size() - 1));
+    const auto host =
+        platform::os::ResolveDevicePath(std::u16string_view(folder).substr(0, folder.size() - 1));
     if (!host) return false;
     std::error_code ec;
     return fs::directory_iterator(*host, ec) != fs::directory_iterator();
@@ -102,7 +103,8 @@ void PostToMainWindow(const WallpaperRequest&, int32_t result) {
 WallpaperView::WallpaperView(WallpaperDrawQueue::ResultSink sink, WallpaperDrawQueue::DrawFunction draw) {
     platform::os::CreateParentFolders(std::u16string(kImportFolder) + kImportNames[0]);
     BuildBuiltInList();
-    m_queue = std::make_unique<WallpaperDrawQueue>(std::move(draw), sink ? std::move(sink) : &PostToMainWindow);
+    m_queue =
+        std::make_unique<WallpaperDrawQueue>(std::move(draw), sink ? std::move(sink) : &PostToMainWindow);
     if (!LoadWallpaperPaths(m_paths)) {
         m_paths = DefaultWallpaperPaths();
         SaveWallpaperPaths(m_paths);
@@ -117,7 +119,8 @@ void WallpaperView::BuildBuiltInList() {
     if (!m_builtIn.empty()) return;
     m_builtIn = ListJpegFiles(kBuiltInFolder);
     if (m_builtIn.empty()) return;
-    for (int32_t slot = kFirstImportSlot; slot <= kLastImportSlot; ++slot) m_builtIn.push_back(ImportPath(slot));
+    for (int32_t slot = kFirstImportSlot; slot <= kLastImportSlot; ++slot)
+        m_builtIn.push_back(ImportPath(slot));
 }
 
 std::u16string WallpaperView::ImportPath(int32_t slot) {
@@ -161,7 +164,8 @@ int32_t WallpaperView::ImportImageFromDevice(int32_t slot, int32_t index) {
     const std::u16string target = ImportPath(slot);
     if (target.empty()) return 0;
     // Only a JPEG picture of a sane size replaces the slot, and only whole.
-    const auto bytes = platform::gdi::ReadDeviceFile(m_device[static_cast<size_t>(index)], kWallpaperImportMaxBytes);
+    const auto bytes =
+        platform::gdi::ReadDeviceFile(m_device[static_cast<size_t>(index)], kWallpaperImportMaxBytes);
     if (!bytes || bytes->size() < 2 || (*bytes)[0] != 0xFF || (*bytes)[1] != 0xD8 ||
         !platform::gdi::CDIB::ReadHeader(*bytes))
         return 0;
@@ -194,9 +198,15 @@ int32_t WallpaperView::IsImageAlreadyExist(int32_t slot) const {
 int32_t WallpaperView::DrawWallpaperPreview(int32_t what, int32_t index) {
     const size_t builtIn = m_builtIn.size();
     switch (what) {
-        case 0: m_current = m_paths.front; break;
-        case 1: m_current = m_paths.rear; break;
-        case 2: m_current = m_paths.custom; break;
+        case 0:
+            m_current = m_paths.front;
+            break;
+        case 1:
+            m_current = m_paths.rear;
+            break;
+        case 2:
+            m_current = m_paths.custom;
+            break;
         case 3:
         case 4:
         case 5:
@@ -211,7 +221,8 @@ int32_t WallpaperView::DrawWallpaperPreview(int32_t what, int32_t index) {
             }
             break;
         case 7:
-            if (index >= 0 && static_cast<size_t>(index) < m_device.size()) m_current = m_device[static_cast<size_t>(index)];
+            if (index >= 0 && static_cast<size_t>(index) < m_device.size())
+                m_current = m_device[static_cast<size_t>(index)];
             break;
         default:
             break;

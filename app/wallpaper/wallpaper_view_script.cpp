@@ -44,8 +44,8 @@ BOOL CanImportFromDevice(uint32_t argc, const ScriptValue*, ScriptValue* result)
 BOOL ImportImageFromDevice(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
     WallpaperView* view = View();
-    return ScriptAnswer(result,
-                        view ? view->ImportImageFromDevice(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : 0);
+    return ScriptAnswer(
+        result, view ? view->ImportImageFromDevice(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : 0);
 }
 
 BOOL IsImageAlreadyExist(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
@@ -57,15 +57,15 @@ BOOL IsImageAlreadyExist(uint32_t argc, const ScriptValue* argv, ScriptValue* re
 BOOL DrawWallpaperPreview(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
     WallpaperView* view = View();
-    return ScriptAnswer(result,
-                        view ? view->DrawWallpaperPreview(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : 0);
+    return ScriptAnswer(
+        result, view ? view->DrawWallpaperPreview(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : 0);
 }
 
 BOOL SetCurrentWallpaper(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 2) return 0;
     WallpaperView* view = View();
-    return ScriptAnswer(result,
-                        view ? view->SetCurrentWallpaper(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : -1);
+    return ScriptAnswer(
+        result, view ? view->SetCurrentWallpaper(ScriptValueToInt(argv[0]), ScriptValueToInt(argv[1])) : -1);
 }
 
 constexpr ScriptMethodRegistrar kWallpaperViewMethods[] = {

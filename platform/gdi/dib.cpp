@@ -16,7 +16,8 @@ constexpr size_t kBmpHeaderBytes = 26;  // file header and the info header up to
 
 int32_t ReadLe32(std::span<const uint8_t> b, size_t at) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                                static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+                                static_cast<uint32_t>(b[at + 2]) << 16 |
+                                static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 bool IsJpeg(std::span<const uint8_t> b) {
@@ -101,7 +102,8 @@ PictureLoad CDIB::DecodeJpeg(std::span<const uint8_t> bytes, const Limits& limit
     m_bits.resize(m_pitch * static_cast<size_t>(m_height));
     // Any error or warning (a truncated file, bad data) counts as a picture that did not decode.
     if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), m_bits.data(),
-                      m_width, static_cast<int>(m_pitch), m_height, TJPF_BGR, TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING) != 0)
+                      m_width, static_cast<int>(m_pitch), m_height, TJPF_BGR,
+                      TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING) != 0)
         return PictureLoad::Failed;
     return PictureLoad::Loaded;
 }

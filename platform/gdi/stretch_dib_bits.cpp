@@ -17,8 +17,8 @@ constexpr int kOutShift = kWeightBits + 8;
 // For each target position of one axis: the source positions it reads and their weights (summing to
 // kWeightOne).
 struct Taps {
-    std::vector<int32_t> first;  // per target position: the first source position
-    std::vector<uint32_t> count;  // per target position: how many
+    std::vector<int32_t> first;     // per target position: the first source position
+    std::vector<uint32_t> count;    // per target position: how many
     std::vector<uint32_t> weights;  // count weights per target position, in order
     std::vector<size_t> at;         // per target position: where its weights start
 };
@@ -51,7 +51,8 @@ Taps MakeTaps(int32_t targetFrom, int32_t targetTo, int32_t targetSize, int32_t 
             }
             taps.count.push_back(static_cast<uint32_t>(s1 - s0));
         } else {
-            const double centre = std::clamp((i + 0.5) * ratio - 0.5, 0.0, static_cast<double>(sourceSize - 1));
+            const double centre =
+                std::clamp((i + 0.5) * ratio - 0.5, 0.0, static_cast<double>(sourceSize - 1));
             const int32_t s0 = static_cast<int32_t>(centre);
             const uint32_t w1 = static_cast<uint32_t>(std::lround((centre - s0) * kWeightOne));
             taps.first.push_back(s0);
@@ -81,11 +82,11 @@ int StretchDIBits(const ddraw::PixelView& target, const StretchRect& dest, const
         return 0;
     // The part of the target rectangle inside the target, in rectangle coordinates.
     const int32_t colFrom = static_cast<int32_t>(std::max<int64_t>(0, -static_cast<int64_t>(dest.x)));
-    const int32_t colTo = static_cast<int32_t>(
-        std::min<int64_t>(dest.width, static_cast<int64_t>(target.width) - dest.x));
+    const int32_t colTo =
+        static_cast<int32_t>(std::min<int64_t>(dest.width, static_cast<int64_t>(target.width) - dest.x));
     const int32_t rowFrom = static_cast<int32_t>(std::max<int64_t>(0, -static_cast<int64_t>(dest.y)));
-    const int32_t rowTo = static_cast<int32_t>(
-        std::min<int64_t>(dest.height, static_cast<int64_t>(target.height) - dest.y));
+    const int32_t rowTo =
+        static_cast<int32_t>(std::min<int64_t>(dest.height, static_cast<int64_t>(target.height) - dest.y));
     if (colFrom >= colTo || rowFrom >= rowTo) return 0;
 
     const size_t pitch = (static_cast<size_t>(info.width) * 3 + 3) & ~size_t{3};

@@ -82,7 +82,8 @@ int OpenSystemBlock(const std::string& name, size_t size, size_t& blockSize, boo
     if (fd < 0) return -1;
     struct stat st {};
     const bool safe = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-                      (st.st_mode & 0077) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) >= size;
+                      (st.st_mode & 0077) == 0 && st.st_size >= 0 &&
+                      static_cast<uint64_t>(st.st_size) >= size;
     if (!safe) {
         close(fd);
         return -1;

@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const WallpaperFit fit = FitWallpaper(dib.SourceWidth(), dib.SourceHeight(), kWidth, kHeight);
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    const platform::ddraw::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), kWidth, kHeight, kWidth * 4,
-                                          platform::ddraw::PixelFormat::Xrgb8888};
-    platform::gdi::StretchDIBits(view, {fit.x, fit.y, fit.width, fit.height}, {0, 0, dib.Width(), dib.Height()},
-                                 dib.Bits(), dib.Info(), platform::gdi::HALFTONE);
+    const platform::ddraw::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), kWidth, kHeight,
+                                          kWidth * 4, platform::ddraw::PixelFormat::Xrgb8888};
+    platform::gdi::StretchDIBits(view, {fit.x, fit.y, fit.width, fit.height},
+                                 {0, 0, dib.Width(), dib.Height()}, dib.Bits(), dib.Info(),
+                                 platform::gdi::HALFTONE);
     return 0;
 }

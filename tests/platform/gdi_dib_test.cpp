@@ -1,10 +1,9 @@
-#include "platform/gdi/dib.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/gdi/dib.h"
 #include "tools/jpeg_fixtures.h"
 
 namespace {
@@ -20,7 +19,8 @@ uint32_t ColourAt(const CDIB& dib, int x, int y) {
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 6) {
     for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
             return false;
     }
     return true;
@@ -96,12 +96,12 @@ TEST(GdiDibTest, FarLargerPicturesDecodeAtAScaleThatStillCoversTheTarget) {
 
 TEST(GdiDibTest, BmpGoesThroughTheStrictReader) {
     // A 2 x 2 24-bit BMP, bottom-up: bottom row blue, white; top row red, green.
-    std::vector<uint8_t> bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                                0,   0,   0,  0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                0,   0,   0,  0, 0,  0, 0, 0,
-                                0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,     // bottom: blue, white
-                                0, 0, 0xFF, 0, 0xFF, 0, 0, 0};          // top: red, green
+    std::vector<uint8_t> bmp = {
+        'B', 'M', 70,   0, 0,    0, 0, 0,  0, 0, 54, 0, 0,    0,  40, 0,    0,    0,    2, 0, 0,
+        0,   2,   0,    0, 0,    1, 0, 24, 0, 0, 0,  0, 0,    16, 0,  0,    0,    0,    0, 0, 0,
+        0,   0,   0,    0, 0,    0, 0, 0,  0, 0, 0,  0, 0xFF, 0,  0,  0xFF, 0xFF, 0xFF, 0, 0,  // bottom:
+                                                                                               // blue, white
+        0,   0,   0xFF, 0, 0xFF, 0, 0, 0};  // top: red, green
     CDIB dib;
     ASSERT_EQ(dib.Decode(bmp, {7000000, 0, 0}), PictureLoad::Loaded);
     EXPECT_EQ(ColourAt(dib, 0, 0), 0xFF0000u);

@@ -1,8 +1,8 @@
-#include "platform/gdi/stretch_dib_bits.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/gdi/stretch_dib_bits.h"
 
 namespace {
 
@@ -41,10 +41,12 @@ struct Target {
 
 TEST(GdiStretchDibBitsTest, HalftoneAveragesAreasDownAndInterpolatesUp) {
     // 4 x 2 into 2 x 1: each target pixel is the mean of a 2 x 2 square.
-    const Dib down(4, 2, {0x000000, 0x404040, 0xFF0000, 0xFF0000,  //
-                          0x808080, 0xC0C0C0, 0x00FF00, 0x00FF00});
+    const Dib down(4, 2,
+                   {0x000000, 0x404040, 0xFF0000, 0xFF0000,  //
+                    0x808080, 0xC0C0C0, 0x00FF00, 0x00FF00});
     Target t(2, 1);
-    ASSERT_EQ(StretchDIBits(t.View(), {0, 0, 2, 1}, {0, 0, 4, 2}, down.bits.data(), down.Info(), HALFTONE), 1);
+    ASSERT_EQ(StretchDIBits(t.View(), {0, 0, 2, 1}, {0, 0, 4, 2}, down.bits.data(), down.Info(), HALFTONE),
+              1);
     EXPECT_EQ(t.At(0, 0), 0x606060u);
     EXPECT_EQ(t.At(1, 0), 0x808000u);
 
@@ -59,7 +61,8 @@ TEST(GdiStretchDibBitsTest, HalftoneAveragesAreasDownAndInterpolatesUp) {
 
     // Nearest: no new colours.
     Target n(4, 1);
-    ASSERT_EQ(StretchDIBits(n.View(), {0, 0, 4, 1}, {0, 0, 2, 1}, up.bits.data(), up.Info(), COLORONCOLOR), 1);
+    ASSERT_EQ(StretchDIBits(n.View(), {0, 0, 4, 1}, {0, 0, 2, 1}, up.bits.data(), up.Info(), COLORONCOLOR),
+              1);
     EXPECT_EQ(n.At(1, 0), 0x000000u);
     EXPECT_EQ(n.At(2, 0), 0xFFFFFFu);
 }
@@ -75,7 +78,8 @@ TEST(GdiStretchDibBitsTest, SameSizeCopiesExactlyAndClipsToTheTarget) {
     EXPECT_EQ(t.At(3, 2), 0xABCDEFu);  // above it
     // Negative origin: the picture's lower right corner lands at (0, 0).
     Target s(2, 2);
-    ASSERT_EQ(StretchDIBits(s.View(), {-2, -1, 3, 2}, {0, 0, 3, 2}, dib.bits.data(), dib.Info(), HALFTONE), 1);
+    ASSERT_EQ(StretchDIBits(s.View(), {-2, -1, 3, 2}, {0, 0, 3, 2}, dib.bits.data(), dib.Info(), HALFTONE),
+              1);
     EXPECT_EQ(s.At(0, 0), 0x101112u);
     EXPECT_EQ(s.At(1, 0), 0xABCDEFu);
 }

@@ -19,7 +19,8 @@ TEST(Sha256Test, KnownDigests) {
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::os::Sha256Hex(c.input), c.hex) << c.input.size() << " bytes";
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::os::Sha256Hex(c.input), c.hex) << c.input.size() << " bytes";
 }
 
 }  // namespace

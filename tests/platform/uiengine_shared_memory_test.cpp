@@ -1,10 +1,9 @@
 // The named blocks as other processes see them: POSIX shared memory under the device root's prefix.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -55,7 +54,8 @@ TEST_F(SharedMemoryRootTest, NameCarriesTheRootHashAndOtherOpenersSeeThePixels) 
 }
 
 TEST_F(SharedMemoryRootTest, NamesOutsideTheRuleAreRefused) {
-    const std::u16string refused[] = {u"a/b", u"a\\b", u"a b", u"Wall\u00e9", std::u16string(65, u'x'), std::u16string(u"x\0y", 3)};
+    const std::u16string refused[] = {
+        u"a/b", u"a\\b", u"a b", u"Wall\u00e9", std::u16string(65, u'x'), std::u16string(u"x\0y", 3)};
     for (const std::u16string& name : refused) {
         NamedSharedMemory block;
         EXPECT_EQ(block.Open(name, 64), NamedSharedMemory::Result::Failed) << name.size();
@@ -75,9 +75,9 @@ TEST_F(SharedMemoryRootTest, ForeignOrSmallBlocksOfTheNameAreNotUsed) {
         NamedSharedMemory::Result expected;
     };
     const Case cases[] = {
-        {u"Readable", 0644, 4096, NamedSharedMemory::Result::Failed},   // others could read it
-        {u"Small", 0600, 1024, NamedSharedMemory::Result::Failed},      // would be overrun
-        {u"Fitting", 0600, 8192, NamedSharedMemory::Result::Opened},    // a block of ours, large enough
+        {u"Readable", 0644, 4096, NamedSharedMemory::Result::Failed},  // others could read it
+        {u"Small", 0600, 1024, NamedSharedMemory::Result::Failed},     // would be overrun
+        {u"Fitting", 0600, 8192, NamedSharedMemory::Result::Opened},   // a block of ours, large enough
     };
     for (const Case& c : cases) {
         const std::string system = NamedSharedMemory::SystemName(c.name);

@@ -23,7 +23,8 @@ protected:
         ASSERT_TRUE(ScriptObjectRegistry::Instance().IsRegistered(u"OutDraw"));
     }
     void TearDown() override {
-        while (!g_OutDrawElements.records.empty()) DestroyOutDrawElement(g_OutDrawElements.records.begin()->first);
+        while (!g_OutDrawElements.records.empty())
+            DestroyOutDrawElement(g_OutDrawElements.records.begin()->first);
         ScriptObjectRegistry::Instance().UnregisterAll();
     }
     static std::string Call(const std::string& line) {
@@ -60,9 +61,9 @@ TEST_F(OutDrawTest, RefusedSizesAndNamesCreateNothing) {
     NamedSharedMemory smaller;
     ASSERT_EQ(smaller.Open(u"Small", 16 * 16 * 4), NamedSharedMemory::Result::Created);
     const char* refused[] = {
-        "\"Pic\" -1 10",     "\"Pic\" 0 10",        "\"Pic\" 10 0",     "\"Pic\" 4097 10",
-        "\"Pic\" 10 4097",   "\"Pic\" 65536 65536", "\"a/b\" 10 10",    "\"\" 10 10",
-        "\"Small\" 32 32",   "12 10 10",           "\"Pic\" 10",
+        "\"Pic\" -1 10",       "\"Pic\" 0 10",  "\"Pic\" 10 0", "\"Pic\" 4097 10", "\"Pic\" 10 4097",
+        "\"Pic\" 65536 65536", "\"a/b\" 10 10", "\"\" 10 10",   "\"Small\" 32 32", "12 10 10",
+        "\"Pic\" 10",
     };
     for (const char* args : refused) {
         EXPECT_EQ(Call(std::string("CreateOutDrawElement ") + args), "fail") << args;

@@ -86,7 +86,8 @@ TEST(WallpaperDrawQueueTest, EveryOneOfManyWaitingRequestsIsDrawn) {
         WallpaperDrawQueue queue([&](const WallpaperRequest& r) { return draw(r); }, {});
         queue.Push(Wallpaper(u"first", 0));
         draw.WaitForDraws(1);
-        for (int i = 0; i < 25; ++i) queue.Push(Wallpaper(u"w" + std::u16string(1, char16_t(u'a' + i)), i % 3));
+        for (int i = 0; i < 25; ++i)
+            queue.Push(Wallpaper(u"w" + std::u16string(1, char16_t(u'a' + i)), i % 3));
         draw.Open();
         draw.WaitForDraws(26);
         EXPECT_EQ(queue.Waiting(), 0u);

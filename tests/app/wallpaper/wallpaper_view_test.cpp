@@ -50,14 +50,18 @@ protected:
         fs::create_directories(root + "/FlashDisk/TK58/Wallpaper");
         fs::create_directories(root + "/SDMMC");
         fs::create_directories(root + "/Data/TK58");
-        ASSERT_TRUE(tools::WriteFile(root + "/FlashDisk/TK58/Wallpaper/FrontDefault.jpg", tools::SolidJpeg(64, 48, 0x102030)));
-        ASSERT_TRUE(tools::WriteFile(root + "/FlashDisk/TK58/Wallpaper/blue.JPG", tools::SolidJpeg(200, 100, 0x0000FF)));
+        ASSERT_TRUE(tools::WriteFile(root + "/FlashDisk/TK58/Wallpaper/FrontDefault.jpg",
+                                     tools::SolidJpeg(64, 48, 0x102030)));
+        ASSERT_TRUE(tools::WriteFile(root + "/FlashDisk/TK58/Wallpaper/blue.JPG",
+                                     tools::SolidJpeg(200, 100, 0x0000FF)));
         ASSERT_TRUE(tools::WriteFile(root + "/FlashDisk/TK58/Wallpaper/notes.txt", tools::NotAJpeg()));
         ASSERT_TRUE(tools::WriteFile(root + "/SDMMC/red.jpg", tools::SolidJpeg(1600, 480, 0xFF0000)));
         ASSERT_TRUE(tools::WriteFile(root + "/SDMMC/broken.jpg", tools::NotAJpeg()));
-        ASSERT_TRUE(tools::WriteFile(root + "/SDMMC/cut.jpg", tools::TruncatedJpeg(tools::SolidJpeg(300, 200, 0x00FF00))));
+        ASSERT_TRUE(tools::WriteFile(root + "/SDMMC/cut.jpg",
+                                     tools::TruncatedJpeg(tools::SolidJpeg(300, 200, 0x00FF00))));
         ASSERT_TRUE(tools::WriteFile(root + "/SDMMC/huge.jpg", tools::JpegClaimingSize(4000, 3000)));
-        m_view = std::make_unique<WallpaperView>([this](const WallpaperRequest& r, int32_t result) { m_sink(r, result); });
+        m_view = std::make_unique<WallpaperView>(
+            [this](const WallpaperRequest& r, int32_t result) { m_sink(r, result); });
     }
     void TearDown() override { m_view.reset(); }
 
@@ -75,7 +79,8 @@ protected:
 
 TEST_F(WallpaperViewTest, ListsAreJpegFilesSortedIgnoringCaseWithTheImportSlots) {
     ASSERT_EQ(m_view->GetWallpaperListItemCount(0), 5);
-    const char16_t* names[] = {u"blue", u"FrontDefault", u"Import Image1", u"Import Image2", u"Import Image3"};
+    const char16_t* names[] = {u"blue", u"FrontDefault", u"Import Image1", u"Import Image2",
+                               u"Import Image3"};
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(m_view->GetWallpaperListName(0, i), names[i]);
     EXPECT_EQ(m_view->GetWallpaperListName(0, 5), u"");
     EXPECT_EQ(m_view->GetWallpaperListItemCount(1), 0);
@@ -92,7 +97,9 @@ TEST_F(WallpaperViewTest, DrawResultsByPicture) {
         const char16_t* name;
         int32_t result;
     };
-    const Case cases[] = {{u"red", 1}, {u"broken", kWallpaperNotDecoded}, {u"cut", kWallpaperNotDecoded},
+    const Case cases[] = {{u"red", 1},
+                          {u"broken", kWallpaperNotDecoded},
+                          {u"cut", kWallpaperNotDecoded},
                           {u"huge", kWallpaperTooLarge}};
     size_t count = 0;
     for (const Case& c : cases) {
@@ -118,7 +125,7 @@ TEST_F(WallpaperViewTest, ChosenWallpaperIsFittedIntoItsBlockOnBlack) {
         int x, y;
         bool inside;
     };
-    const Probe probes[] = {{300, 190, true}, {499, 289, true}, {400, 240, true}, {299, 240, false},
+    const Probe probes[] = {{300, 190, true},  {499, 289, true},  {400, 240, true},  {299, 240, false},
                             {500, 240, false}, {400, 189, false}, {400, 290, false}, {0, 0, false}};
     for (const Probe& p : probes) {
         const uint32_t c = pixel(p.x, p.y);
