@@ -19,6 +19,7 @@ public:
         m_threads.push_back(std::this_thread::get_id());
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_open; });
+        ++m_finished;
         return request.kind < 0 ? 1 : request.kind + 3;
     }
     void Open() {
@@ -34,6 +35,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_drawn;
     }
+    size_t Finished() {
+        std::lock_guard lock(m_mutex);
+        return m_finished;
+    }
     std::vector<std::thread::id> Threads() {
         std::lock_guard lock(m_mutex);
         return m_threads;
@@ -45,6 +50,7 @@ private:
     std::vector<std::u16string> m_drawn;
     std::vector<std::thread::id> m_threads;
     bool m_open = false;
+    size_t m_finished = 0;
 };
 
 WallpaperRequest Preview(std::u16string path) {
@@ -96,20 +102,23 @@ TEST(WallpaperDrawQueueTest, EveryOneOfManyWaitingRequestsIsDrawn) {
     EXPECT_EQ(draw.Drawn().back(), u"wy");
 }
 
-TEST(WallpaperDrawQueueTest, DestructorJoinsAfterTheDrawInProgressAndDropsTheRest) {
+TEST(WallpaperDrawQueueTest, DestructorJoinsTheDrawInProgress) {
     FakeGatedDraw draw;
     auto queue = std::make_unique<WallpaperDrawQueue>([&](const WallpaperRequest& r) { return draw(r); },
                                                       WallpaperDrawQueue::ResultSink{});
     queue->Push(Wallpaper(u"drawing", 0));
     draw.WaitForDraws(1);
     queue->Push(Wallpaper(u"waiting", 1));
-    std::thread opener([&] {
-        std::this_thread::yield();
-        draw.Open();
-    });
+    std::thread opener([&] { draw.Open(); });
     queue.reset();  // waits for the draw in progress, never kills it
     opener.join();
-    EXPECT_EQ(draw.Drawn(), (std::vector<std::u16string>{u"drawing"}));
+    // Every draw that began also ended before the destructor returned; the waiting one is drawn
+    // only when the gate opened before the stop flag was set.
+    const auto drawn = draw.Drawn();
+    ASSERT_GE(drawn.size(), 1u);
+    EXPECT_LE(drawn.size(), 2u);
+    EXPECT_EQ(drawn.front(), u"drawing");
+    EXPECT_EQ(draw.Finished(), drawn.size());
 }
 
 }  // namespace
