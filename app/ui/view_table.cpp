@@ -3,8 +3,10 @@
 #include <new>
 
 #include "app/home/home_view.h"
+#include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -23,6 +25,8 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
     {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>},
+    {ViewKind::Dab, &Make<DabView>},
 };
 
 }  // namespace
@@ -45,4 +49,8 @@ RadioView* UI::RadioObject() const {
 
 WallpaperView* UI::WallpaperObject() const {
     return dynamic_cast<WallpaperView*>(m_pWallpaperView);
+}
+
+DabView* UI::DabObject() const {
+    return dynamic_cast<DabView*>(m_pDabView);
 }
