@@ -15,9 +15,7 @@ mcu_control.py.
 
 import argparse
 import os
-import signal
 import sys
-import threading
 from typing import Callable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
 from frame_codec import MCU, Frame  # noqa: E402
 # FrameTimeout and Received are re-exported for the tests.
-from serial_peer import FrameTimeout, Received, SerialPeer  # noqa: E402,F401
+from serial_peer import FrameTimeout, Received, SerialPeer, serve_standalone  # noqa: E402,F401
 from mcu_tuner import (  # noqa: E402
     CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
 from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
@@ -314,26 +312,12 @@ def main(argv=None) -> int:
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     mcu = SimMcu(asp_type=args.asp_type, area=args.area, log=None if args.quiet else sys.stderr)
-    server = None
-    try:
-        path = mcu.start()
-        if args.control:
-            from mcu_control import control_server
+    if not args.control:
+        return serve_standalone(mcu)
+    from mcu_control import control_server
 
-            server = control_server(mcu, args.control)
-            server.start()
-        print(f"pty {path}", flush=True)
-        while not done.wait(0.2):
-            pass
-    finally:
-        if server:
-            server.stop()
-        mcu.stop()
-    return 0
+    return serve_standalone(mcu, lambda peer: control_server(peer, args.control))
 
 
 if __name__ == "__main__":
