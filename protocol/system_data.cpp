@@ -14,6 +14,8 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
@@ -157,7 +159,7 @@ CSystemData::CSystemData() {
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
     m_pBTUart = Create<CUart>(nullptr);
-    // [pending CBTData] created here (m_pBTData)
+    m_pBTData = Create<CBTData>(m_pBTUart, m_pProtocol, pDataManager);
 
     // 9. Satellite radio.
     m_pXmTxQueue = Create<CMyQueue>(kXmTxSlots, kQueueSlotSize);
@@ -166,7 +168,7 @@ CSystemData::CSystemData() {
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
-    // [pending CDABData] created here (m_pDABData)
+    m_pDABData = Create<CDABData>(m_pDABUart, m_pProtocol, pDataManager);
     m_pPublicUart = Create<CUart>(nullptr);
     // [pending CHDData] created here (m_pHDData)
 
@@ -178,15 +180,20 @@ CSystemData::CSystemData() {
 // read thread fills.
 CSystemData::~CSystemData() {
     // [pending CUpgradeData] destroyed here (m_pUpgradeData)
-    // [pending CDABData] destroyed here (m_pDABData)
+    // A module's port goes before its face: the port's read thread may be inside the library's parser.
+    CDABData::DetachPort();
     Destroy(m_pDABUart);
+    Destroy(m_pDABData);
     // [pending CHDData] destroyed here (m_pHDData)
     Destroy(m_pPublicUart);
     // [pending CSXmData] destroyed here (m_pSXmData)
     Destroy(m_pXmUart);
     Destroy(m_pXmTxQueue);
-    // [pending CBTData] destroyed here (m_pBTData)
+    // The port's read thread feeds the Bluetooth data and the library sends on the port: the port
+    // is let go first, then closed (its read thread joined), then the library goes.
+    if (m_pBTData) m_pBTData->DetachPort();
     Destroy(m_pBTUart);
+    Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
     // [pending CiPodData] destroyed here (m_piPodData)
     // [pending CPndrData] destroyed here (m_pPndrData)
@@ -263,11 +270,11 @@ void CSystemData::ChangeBaudRate(int sourceId, long baud) {
 
 void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
-    // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
+    if (m_pBTData) m_pBTData->ResetData(mode);
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
     // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
-    // [pending CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists
+    if (m_pDABData) m_pDABData->ResetDABData(mode);
     // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};

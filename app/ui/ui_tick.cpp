@@ -8,8 +8,11 @@
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
 #include "app/base/view_base.h"
+#include "osd/manager/draw_control.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -54,6 +57,8 @@ void UI::TimerTick() {
         if (source && source != CurrentViewObj) source->UpdateView();
     }
     // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->Update();
+    // Until the video window's update gives the OSD its tick, the manager's tick runs here.
+    if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) osd->OnTimer();
     ParkingWatch();
     ApplyDimmerMode();
     AutoDimmerProc();
@@ -114,10 +119,10 @@ void UI::IgnitionWatch() {
     const bool acc = protocol->IsUnitAccOn();
     const bool handedOver = (m_dwFlags & kUIFlagTouchHandOver) != 0;
     if (acc && handedOver) {
-        // [pending CDDrawControl] ClearTouchRegion()
+        if (CDDrawControl* osd = OsdControl()) osd->ClearTouchRegion();
         m_dwFlags &= ~kUIFlagTouchHandOver;
     } else if (!acc && !handedOver) {
-        // [pending CDDrawControl] SetTouchRegion(0, 0, 800, 480)
+        if (CDDrawControl* osd = OsdControl()) osd->SetTouchRegion({0, 0, 800, 480});
         m_dwFlags |= kUIFlagTouchHandOver;
     }
 }
@@ -129,9 +134,9 @@ bool UI::ModulesDown() const {
     if (root->m_byArea == 0) {
         // [pending CSXmData] if (root->m_pSXmData && !root->m_pSXmData->GetSxiFlag(1)) return false;
     } else if (!(root->m_byModule == 2 && root->m_byArea == 4)) {
-        // [pending CDABData] if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
+        if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }
-    // [pending CBTData] if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
+    if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
     // [pending MediaView] if (media view && !media->IsMediaExitDone()) return false;
     // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;

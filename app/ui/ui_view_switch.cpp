@@ -4,8 +4,11 @@
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -209,9 +212,7 @@ void UI::OpenUIView(uint8_t id) {
     xMapView(id);
     if (id == kViewBTAudio) {
         CSystemData* root = GetSystemDataPointer();
-        if (root && root->m_pBTData) {
-            // [pending CBTData] root->m_pBTData->SendA2DPConnect(1)
-        }
+        if (root && root->m_pBTData) root->m_pBTData->SendA2DPConnect(true);
     }
 
     m_dwFlags |= kUIFlagSwitching;
@@ -227,7 +228,7 @@ void UI::OpenUIView(uint8_t id) {
     if (ViewID == 8) {
         CSystemData* root = GetSystemDataPointer();
         if (root && root->m_pDABData) {
-            // [pending CDABData] root->m_pDABData->DABComExit()
+            root->m_pDABData->DABComExit();
         }
     }
     if (DefaultView != oldDefault) xChangeSource(oldDefault);
@@ -419,7 +420,5 @@ void UI::PollViewData() {
         // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
         if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
-    if (m_pVideoWindow) {
-        // [pending CDDrawControl] the overlay's PollMiniWin(), when the overlay exists
-    }
+    if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }

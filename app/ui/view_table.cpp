@@ -6,6 +6,8 @@
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
+#include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -24,7 +26,9 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::EQ, &Make<EQView>},
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
+    {ViewKind::Dab, &Make<DabView>},
 };
 
 }  // namespace
@@ -43,4 +47,12 @@ HomeView* UI::HomeObject() const {
 
 RadioView* UI::RadioObject() const {
     return dynamic_cast<RadioView*>(m_pRadioView);
+}
+
+WallpaperView* UI::WallpaperObject() const {
+    return dynamic_cast<WallpaperView*>(m_pWallpaperView);
+}
+
+DabView* UI::DabObject() const {
+    return dynamic_cast<DabView*>(m_pDabView);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/board/board.h"
 #include "platform/os/local_time.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/settings_layout.h"
 #include "protocol/radio/radio_data.h"
@@ -296,9 +297,7 @@ void CProtocol::RxMcuRadioDBGinfo(const uint8_t* frame) {
 void CProtocol::RxMcuDABSrvLinkInd(const uint8_t* frame, int length) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDABData == nullptr) return;
-    // [pending CDABData] root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
-    (void)frame;
-    (void)length;
+    root->m_pDABData->RxDABSrvLinkInd(frame + 1, length > 0 ? static_cast<uint32_t>(length) : 0);
 }
 
 void CProtocol::RxMcuDebugInd(const uint8_t* frame) {

@@ -77,7 +77,8 @@ constexpr McuDispatchEntry kDispatch[] = {
     {162, Release::kAlways, TK58_ON(RxMcuSwcCfm)},
     {165, Release::kNone, TK58_ON(RxMcuSwcInd)},
     {171, Release::kNone, TK58_ON(RxMcuRadioDBGinfo)},
-    {173, Release::kNone, [](CProtocol& p, const uint8_t* f) { p.RxMcuDABSrvLinkInd(f, 45); }},
+    // The data count of the report is its length byte (in front of the id) less id and check byte.
+    {173, Release::kNone, [](CProtocol& p, const uint8_t* f) { p.RxMcuDABSrvLinkInd(f, f[-1] > 2 ? f[-1] - 2 : 0); }},
 };
 
 #undef TK58_ON
