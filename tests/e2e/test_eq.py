@@ -44,14 +44,15 @@ class EqTest(tk58.Tk58TestCase):
         self.tuner_with_its_eq(s, s.tk)
         frames = s.mcu.mark()
         self.assertEqual(s.tk.call_ok("SetCustomEQParamVal", 3, 0, 1), 1)
-        got = s.mcu.wait_frame(SET_AUDIO, bytes([1, TUNER, 3]), prefix=True, since=frames)
+        got = s.mcu.wait_frame(SET_AUDIO, bytes([1, TUNER, 3]), prefix=True, since=frames,
+                               timeout=tk58.TIMEOUT)
         curve = got.data[3:]
         self.assertEqual(len(curve), 18)
         self.assertEqual(TYPE2_CURVE[14], 121)
         self.assertEqual(curve[14], 0x13)
         self.assertEqual(curve[:14] + curve[15:], bytes(17), "the rest of the curve as the MCU reported it")
-        self.assertEqual(s.mcu.unit.eq_curve[TUNER][14], 0x13, "the MCU keeps it")
         self.assertEqual(s.tk.stop(), 0)
+        self.assertEqual(s.mcu.unit.eq_curve[TUNER][14], 0x13, "the MCU keeps it")
 
         again = tk58.Tk58(s.root, {"COM7:": s.mcu.pty_path})
         self.addCleanup(again.kill)
@@ -70,9 +71,9 @@ class EqTest(tk58.Tk58TestCase):
         self.assertEqual(current, 0x18181818)
         frames = s.mcu.mark()
         self.assertEqual(s.tk.call_ok("SetFadeBanlance", 0x14161A1C), 1)
-        got = s.mcu.wait_frame(SET_AUDIO, b"\x00", prefix=True, since=frames)
+        got = s.mcu.wait_frame(SET_AUDIO, b"\x00", prefix=True, since=frames, timeout=tk58.TIMEOUT)
         self.assertEqual(got.data[3:7], bytes([0x1C, 0x1A, 0x16, 0x14]))
-        s.mcu.wait_frame(KEY_REQUEST, BEEP, since=frames)
+        s.mcu.wait_frame(KEY_REQUEST, BEEP, since=frames, timeout=tk58.TIMEOUT)
         time.sleep(0.3)
         self.assertEqual(len(s.mcu.frames(SET_AUDIO, since=frames)), 1)
         self.assertEqual([f.data for f in s.mcu.frames(KEY_REQUEST, since=frames)], [BEEP])
@@ -87,11 +88,10 @@ class EqTest(tk58.Tk58TestCase):
         s = self.start(2)
         frames = s.mcu.mark()
         self.assertEqual(s.tk.call_ok("SetSpeakerSettingMode", 1), 1)
-        key = s.mcu.wait_frame(KEY_REQUEST, bytes.fromhex("AF01000000"), since=frames)
-        start = s.mcu.wait_frame(SOURCE_START, b"\x00", since=frames)
+        s.mcu.wait_frame(KEY_REQUEST, bytes.fromhex("AF01000000"), since=frames, timeout=tk58.TIMEOUT)
+        s.mcu.wait_frame(SOURCE_START, b"\x00", since=frames, timeout=tk58.TIMEOUT)
         order = [f.cmd for f in s.mcu.frames(since=frames) if f.cmd in (KEY_REQUEST, SOURCE_START)]
         self.assertEqual(order, [KEY_REQUEST, SOURCE_START])
-        self.assertIsNotNone(key and start)
         self.assertEqual(s.mcu.unit.filter[0], 1)
         self.assertEqual(s.tk.call_ok("GetEQFilterType"), 1)
 
@@ -104,11 +104,11 @@ class EqTest(tk58.Tk58TestCase):
         s.mcu.unit.eq_mode[0] = 5  # restored to 0 by the reset
         frames, since = s.mcu.mark(), s.tk.mark()
         self.assertEqual(s.tk.call_ok("ResetEQvalue"), 1)
-        s.mcu.wait_frame(KEY_REQUEST, bytes.fromhex("A402000000"), since=frames)
-        s.mcu.wait_frame(KEY_REQUEST, BEEP, since=frames)
-        self.assertEqual(s.mcu.unit.eq_mode[0], 0)
+        s.mcu.wait_frame(KEY_REQUEST, bytes.fromhex("A402000000"), since=frames, timeout=tk58.TIMEOUT)
+        s.mcu.wait_frame(KEY_REQUEST, BEEP, since=frames, timeout=tk58.TIMEOUT)
         reported = time.monotonic()
         msg = s.tk.wait_msg("eq", MSG_RESET_DONE, since=since)
+        self.assertEqual(s.mcu.unit.eq_mode[0], 0, "the MCU restored its EQ before it reported")
         self.assertEqual((msg.a, msg.b, msg.c), (0, 0, 0))
         # The report goes out behind the key answer; the message follows within one 100 ms poll
         # (and the console's way back).
