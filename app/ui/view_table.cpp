@@ -2,6 +2,7 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/eq/eq_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
@@ -22,6 +23,7 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
+    {ViewKind::EQ, &Make<EQView>},
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
     {ViewKind::Wallpaper, &Make<WallpaperView>},

@@ -35,6 +35,14 @@ REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30,
 REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 
 SOURCE_TUNER = 5
+# Keys of the audio pages: 164 with EQ_RESTORE restores the EQ records; 175 takes a speaker (filter)
+# mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
+KEY_EQ = 164
+EQ_RESTORE = 2
+KEY_SPEAKER = 175
+SPEAKER_MODES = (0, 1, 2)
+SPEAKER_REPORT = 3
+AUDIO_REPORT = 138
 
 # Tuner debug values (items 0-3 u8, 4-6 u16, 7-11 u8) that the debug report 171 carries.
 DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
@@ -117,7 +125,7 @@ class SimMcu(SerialPeer):
         self.send(135, bytes([front, self.unit.rear_source]))
 
     def report_audio(self, group: int) -> None:
-        self.send(138, bytes([group]) + self.unit.audio_answer(group))
+        self.send(*self._audio_report(group))
 
     def set_volume(self, volume: int, report: bool = True) -> None:
         self.unit.volume = max(0, min(volume, self.unit.max_volume))
@@ -225,7 +233,13 @@ class SimMcu(SerialPeer):
         self.unit.rear_source = rear
         if front == SOURCE_TUNER:
             self._then(0, [(144, p) for p in self.tuner.all_payloads()])
+        # The audio follows the front source: its EQ is reported, which tells the head unit the
+        # audio source.
+        self._then(0, lambda: [self._audio_report(1)])
         return bytes([front, rear])
+
+    def _audio_report(self, group: int) -> tuple[int, bytes]:
+        return AUDIO_REPORT, bytes([group]) + self.unit.audio_answer(group)
 
     def _on_set_audio(self, data: bytes) -> bytes:
         group = data[0] if data else 255
@@ -247,6 +261,13 @@ class SimMcu(SerialPeer):
             elif code == CMD_AUTO_STORE:
                 self._then(self.auto_store_time,
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        elif code == KEY_EQ and value == EQ_RESTORE:
+            self.unit.restore_eq()
+            self._then(0, lambda: [self._audio_report(1)])
+        elif code == KEY_SPEAKER and value in SPEAKER_MODES:
+            self.unit.set_filter_type(value)
+        elif code == KEY_SPEAKER and value == SPEAKER_REPORT:
+            self._then(0, lambda: [self._audio_report(4), self._audio_report(3)])
         return bytes([code])
 
     def _on_radio_info(self, data: bytes) -> bytes:
