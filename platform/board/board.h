@@ -71,8 +71,7 @@ const void* TouchKeyWindow();  // the window of the last InitTouchKey, nullptr b
 // position with 0x230045. Records are read and written byte by byte, little-endian.
 using DeviceHandle = intptr_t;
 inline constexpr DeviceHandle kInvalidDevice = -1;
-inline constexpr uint32_t kIoctlSetTouchRegion =
-    0x230041;  // in: five u16 {0x55, l, t, r, b}; five 0xFF clear
+inline constexpr uint32_t kIoctlSetTouchRegion = 0x230041;    // in: five u16 {0x55, l, t, r, b}; five 0xFF clear
 inline constexpr uint32_t kIoctlGetTouchPosition = 0x230045;  // out: u16 x, u16 y
 inline constexpr uint32_t kTouchRegionRecordSize = 10;
 inline constexpr uint32_t kTouchPositionRecordSize = 4;
