@@ -37,9 +37,12 @@ endfunction()
 # build/tests/FOLDER/no_E/NAME.so, where E is kept out of the exported symbols.
 function(tk58_add_fake_module name source header folder)
   tk58_module_entry_points(${header} entry_points)
+  # Compiled once; only the exported symbols differ from variant to variant.
+  add_library(Fake${name}_objects OBJECT ${source})
+  target_link_libraries(Fake${name}_objects PRIVATE Platform)
   foreach(variant all ${entry_points})
     set(target Fake${name}_${variant})
-    add_library(${target} MODULE ${source})
+    add_library(${target} MODULE $<TARGET_OBJECTS:Fake${name}_objects>)
     target_link_libraries(${target} PRIVATE Platform)
     if(variant STREQUAL "all")
       set(out all)

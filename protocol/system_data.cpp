@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -13,8 +14,14 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
+#include "protocol/dvbt/dvbt_data.h"
+#include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
+#include "protocol/mpeg/mpeg.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
@@ -117,8 +124,12 @@ CSystemData::CSystemData() {
 
     // 2. Video switch, disc catalogue, MPEG decoder link.
     // [pending CTWCtrl] created here (m_pTWCtrl)
-    // [pending CMPEG] created here (m_pMPEG)
-    // [pending CMpegLink] created here, given m_pMPEG (m_pMpegLink)
+    // Without its tables or its queue there is no catalogue and no link; every user checks.
+    m_pMPEG = Create<CMPEG>();
+    if (m_pMPEG != nullptr && !m_pMPEG->HasTables()) Destroy(m_pMPEG);
+    if (m_pMPEG != nullptr) m_pMpegLink = Create<CMpegLink>(m_pMPEG);
+    if (m_pMpegLink != nullptr && !m_pMpegLink->IsComplete()) Destroy(m_pMpegLink);
+    if (m_pMpegLink == nullptr) Destroy(m_pMPEG);
 
     // 3. Queues of the MCU and the MPEG decoder, and the UI event queue.
     m_pMcuRxQueue = Create<CMyQueue>(kMcuRxSlots, kQueueSlotSize);
@@ -134,12 +145,12 @@ CSystemData::CSystemData() {
     m_pProtocol = Create<CProtocol>(this);
     m_pProtocolDrv = Create<CProtocolDrv>(this);
     m_pRadioData = Create<CRadioData>();
-    // [pending CLightData] created here (m_pLightData)
+    m_pLightData = Create<CLightData>(std::make_unique<LightLink>(this));
 
     // 6. DVB-T.
     m_pDvbtRxQueue = Create<CMyQueue>(kDvbtRxSlots, kQueueSlotSize);
     m_pDvbtUart = Create<CUart>(m_pDvbtRxQueue);
-    // [pending CDVBTData] created here (m_pDVBTData)
+    m_pDVBTData = Create<CDVBTData>(m_pDvbtUart);
 
     // 7. Docked player.
     // [pending CiPodData] created here (m_piPodData)
@@ -148,7 +159,7 @@ CSystemData::CSystemData() {
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
     m_pBTUart = Create<CUart>(nullptr);
-    // [pending CBTData] created here (m_pBTData)
+    m_pBTData = Create<CBTData>(m_pBTUart, m_pProtocol, pDataManager);
 
     // 9. Satellite radio.
     m_pXmTxQueue = Create<CMyQueue>(kXmTxSlots, kQueueSlotSize);
@@ -157,7 +168,7 @@ CSystemData::CSystemData() {
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
-    // [pending CDABData] created here (m_pDABData)
+    m_pDABData = Create<CDABData>(m_pDABUart, m_pProtocol, pDataManager);
     m_pPublicUart = Create<CUart>(nullptr);
     // [pending CHDData] created here (m_pHDData)
 
@@ -169,22 +180,27 @@ CSystemData::CSystemData() {
 // read thread fills.
 CSystemData::~CSystemData() {
     // [pending CUpgradeData] destroyed here (m_pUpgradeData)
-    // [pending CDABData] destroyed here (m_pDABData)
+    // A module's port goes before its face: the port's read thread may be inside the library's parser.
+    CDABData::DetachPort();
     Destroy(m_pDABUart);
+    Destroy(m_pDABData);
     // [pending CHDData] destroyed here (m_pHDData)
     Destroy(m_pPublicUart);
     // [pending CSXmData] destroyed here (m_pSXmData)
     Destroy(m_pXmUart);
     Destroy(m_pXmTxQueue);
-    // [pending CBTData] destroyed here (m_pBTData)
+    // The port's read thread feeds the Bluetooth data and the library sends on the port: the port
+    // is let go first, then closed (its read thread joined), then the library goes.
+    if (m_pBTData) m_pBTData->DetachPort();
     Destroy(m_pBTUart);
+    Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
     // [pending CiPodData] destroyed here (m_piPodData)
     // [pending CPndrData] destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
-    // [pending CDVBTData] destroyed here (m_pDVBTData)
+    Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);
-    // [pending CLightData] destroyed here (m_pLightData)
+    Destroy(m_pLightData);
     Destroy(m_pRadioData);
     // m_pReserved is never set, so there is nothing to destroy in its place.
     Destroy(m_pProtocolDrv);
@@ -195,15 +211,15 @@ CSystemData::~CSystemData() {
     Destroy(m_pEventQueue);
     Destroy(m_pMcuTxQueue);
     Destroy(m_pMcuRxQueue);
-    // [pending CMpegLink] destroyed here (m_pMpegLink)
-    // [pending CMPEG] destroyed here (m_pMPEG)
+    Destroy(m_pMpegLink);
+    Destroy(m_pMPEG);
     // [pending CTWCtrl] destroyed here (m_pTWCtrl)
 }
 
 void CSystemData::InitData() {
     xInitUartPort();
     if (m_pProtocol) m_pProtocol->DetectInsertedDevice();
-    // [pending CMpegLink] request queue flushed and request state cleared here (m_pMpegLink)
+    if (m_pMpegLink) m_pMpegLink->Reset();
 }
 
 void CSystemData::xInitUartPort() {
@@ -254,12 +270,12 @@ void CSystemData::ChangeBaudRate(int sourceId, long baud) {
 
 void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
-    // [pending CBTData] CBTData::ResetData(mode): called here when m_pBTData exists
+    if (m_pBTData) m_pBTData->ResetData(mode);
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
-    // [pending CLightData] CLightData::ResetLightSetting(): called here when m_pLightData exists and mode is
-    // 0 [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists [pending
-    // CDABData] CDABData::ResetDABData(mode): called here when m_pDABData exists [pending CSXmData]
-    // CSXmData::ResetData(mode): called here when m_pSXmData exists
+    if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
+    // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
+    if (m_pDABData) m_pDABData->ResetDABData(mode);
+    // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};
     event[0] = kDefaultResetEvent;

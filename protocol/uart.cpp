@@ -9,6 +9,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/utf16.h"
 #include "platform/serial/serial_device.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -423,11 +425,12 @@ void CUart::Explain(const uint8_t* bytes, uint32_t count) {
 void CUart::ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count) {
     // The module libraries frame these bytes themselves: Bluetooth (2) CBTData::ParseRxData, DAB (6)
     // CDABData::ParseRxData, HD Radio (7) CHDData::ParseRxData, satellite radio (9)
-    // CSXmData::ParseSXmData. None of those data objects exists yet (the root's pointers stay null),
-    // so the bytes are dropped here; this is the one place to hand them over.
-    (void)type;
-    (void)bytes;
-    (void)count;
+    // CSXmData::ParseSXmData. Bytes for a data object that does not exist (yet) are dropped; this is
+    // the one place to hand them over.
+    CSystemData* root = pSystemData;
+    if (!root) return;
+    if (type == kPortBluetooth && root->m_pBTData) root->m_pBTData->ParseRxData(bytes, count);
+    if (type == kPortDab && root->m_pDABData) root->m_pDABData->ParseRxData(bytes, count);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/ui/ui.h"
 #include "platform/os/recursive_lock.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -123,8 +124,7 @@ bool NaviAvailable() {
 bool BTAudioSupported() {
     CSystemData* root = Root();
     if (!g_pUI || !g_pUI->m_pBTView || !root || !root->m_pBTData) return false;
-    // [pending CBTData] return root->m_pBTData->GetServiceSupport() != 0;
-    return false;
+    return root->m_pBTData->GetServiceSupport();
 }
 
 // CiPodData::OnOpeniPodRearVideo: false when the docked player cannot show its video on the rear zone.

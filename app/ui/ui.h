@@ -23,6 +23,7 @@ class ViewBase;
 class VideoWindow;
 class HomeView;
 class RadioView;
+class DabView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -99,6 +100,8 @@ class UI {
 public:
     // The tuner view, or null while its slot holds another view (a test's plain view).
     RadioView* RadioObject() const;
+    // The DAB view, or null while its slot holds another view.
+    DabView* DabObject() const;
 
     // Creates the program's own views.
     UI();

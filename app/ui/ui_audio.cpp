@@ -4,6 +4,7 @@
 
 #include "app/base/view_base.h"
 #include "app/ui/ui.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -84,7 +85,8 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
             return MapPlayState(state, kDockedPlayStates);
         case 24:
             if (root && root->m_pBTData) {
-                // [pending CBTData] state = root->m_pBTData->GetA2dpPlayerState() (0 when the query fails)
+                uint8_t player = 0;
+                if (root->m_pBTData->GetA2dpPlayerState(&player)) state = player;
             }
             return state;
         default:

@@ -10,6 +10,8 @@
 #include "app/base/view_base.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -129,9 +131,9 @@ bool UI::ModulesDown() const {
     if (root->m_byArea == 0) {
         // [pending CSXmData] if (root->m_pSXmData && !root->m_pSXmData->GetSxiFlag(1)) return false;
     } else if (!(root->m_byModule == 2 && root->m_byArea == 4)) {
-        // [pending CDABData] if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
+        if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }
-    // [pending CBTData] if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
+    if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
     // [pending MediaView] if (media view && !media->IsMediaExitDone()) return false;
     // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;

@@ -6,6 +6,9 @@
 #include "app/ui/ui.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
+#include "protocol/bt/bt_data.h"
+#include "protocol/dab/dab_data.h"
+#include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -208,9 +211,7 @@ void UI::OpenUIView(uint8_t id) {
     xMapView(id);
     if (id == kViewBTAudio) {
         CSystemData* root = GetSystemDataPointer();
-        if (root && root->m_pBTData) {
-            // [pending CBTData] root->m_pBTData->SendA2DPConnect(1)
-        }
+        if (root && root->m_pBTData) root->m_pBTData->SendA2DPConnect(true);
     }
 
     m_dwFlags |= kUIFlagSwitching;
@@ -226,7 +227,7 @@ void UI::OpenUIView(uint8_t id) {
     if (ViewID == 8) {
         CSystemData* root = GetSystemDataPointer();
         if (root && root->m_pDABData) {
-            // [pending CDABData] root->m_pDABData->DABComExit()
+            root->m_pDABData->DABComExit();
         }
     }
     if (DefaultView != oldDefault) xChangeSource(oldDefault);
@@ -415,6 +416,8 @@ void UI::PollViewData() {
     // The views' data polls, in this order; a view without data of its own polls nothing.
     for (ViewKind kind : kPollOrder) {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
+        // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
+        if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
     if (m_pVideoWindow) {
         // [pending CDDrawControl] the overlay's PollMiniWin(), when the overlay exists

@@ -3,7 +3,9 @@
 #include <new>
 
 #include "app/home/home_view.h"
+#include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
+#include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct ScreenRow {
 constexpr ScreenRow kScreens[] = {
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Light, &Make<LightView>},
+    {ViewKind::Dab, &Make<DabView>},
 };
 
 }  // namespace
@@ -39,4 +43,8 @@ HomeView* UI::HomeObject() const {
 
 RadioView* UI::RadioObject() const {
     return dynamic_cast<RadioView*>(m_pRadioView);
+}
+
+DabView* UI::DabObject() const {
+    return dynamic_cast<DabView*>(m_pDabView);
 }

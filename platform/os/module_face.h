@@ -13,6 +13,16 @@
 //                                     table's answer when the library or that entry point is missing;
 //   TK58_MODULE_EXPORTS(TABLE)        the extern "C" declarations the library itself implements, so that
 //                                     a definition with another signature does not compile.
+//
+// A face whose methods are named apart from the entry points (a data object of the library with state
+// of its own) uses a table with a method column:
+//
+//   X(Name, Method, result type, answer when missing, (typed parameters), (parameter names))
+//
+// with TK58_METHOD_TABLE_INDEX_, _NAME_ and _DECLARE_ inside its class (an enum, the names, the
+// methods), TK58_METHOD_TABLE_FORWARD_ in its source (with TK58_METHOD_TABLE_CLASS defined as the class,
+// which keeps its slots in a member m_entryPoints filled by ResolveEntryPoints) and
+// TK58_METHOD_TABLE_EXPORTS(TABLE) in the library.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -51,6 +61,16 @@ private:
     std::array<void*, N> m_symbols{};
 };
 
+// Fills the slots of a face that keeps its library and its slots apart: every slot is empty unless the
+// library is loaded and has the name.
+template <size_t N>
+void ResolveEntryPoints(const ModuleLibrary& library, const std::array<const char*, N>& names,
+                        std::array<void*, N>& slots) {
+    slots.fill(nullptr);
+    if (!library.Loaded()) return;
+    for (size_t i = 0; i < N; ++i) slots[i] = library.Symbol(names[i]);
+}
+
 }  // namespace platform::os
 
 // Expansions of one table line.
@@ -84,4 +104,22 @@ private:
                                                                                               \
     private:                                                                                  \
         ::platform::os::ModuleEntryPoints<kCount> m_entryPoints;                              \
+    }
+
+// Expansions of one line of a table with a method column.
+#define TK58_METHOD_TABLE_INDEX_(name, method, result, missing, params, args) k##name,
+#define TK58_METHOD_TABLE_NAME_(name, method, result, missing, params, args) #name,
+#define TK58_METHOD_TABLE_DECLARE_(name, method, result, missing, params, args) result method params;
+#define TK58_METHOD_TABLE_EXPORT_(name, method, result, missing, params, args) result name params;
+#define TK58_METHOD_TABLE_FORWARD_(name, method, result, missing, params, args)                 \
+    result TK58_METHOD_TABLE_CLASS::method params {                                             \
+        using Fn = result(*) params;                                                            \
+        /* dlsym hands out functions as object pointers; POSIX guarantees the round trip. */    \
+        const Fn fn = reinterpret_cast<Fn>(m_entryPoints[TK58_METHOD_TABLE_CLASS::k##name]); \
+        return fn ? fn args : missing;                                                          \
+    }
+
+#define TK58_METHOD_TABLE_EXPORTS(TABLE) \
+    extern "C" {                         \
+    TABLE(TK58_METHOD_TABLE_EXPORT_)     \
     }

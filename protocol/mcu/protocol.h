@@ -400,6 +400,9 @@ public:
     void RxMcuInitCfm(const uint8_t* frame);
     void RxMcuDeviceStatusCfm(const uint8_t* frame);
     void RxMcuSourceCfm(const uint8_t* frame);
+    // Runs the decoder-link switch a source answer asked for; called without m_csLock held (the tick
+    // calls it after each dispatched frame).
+    void RunDeferredMpegSwitch();
     void RxMcuAudioCfm(const uint8_t* frame);
     void RxMcuKeyInd(const uint8_t* frame);
     void RxRadioInfoCfm(const uint8_t* frame);
@@ -435,6 +438,8 @@ public:
 
 private:
     CSystemData* Root() const;
+    bool m_bMpegSwitchPending = false;  // under m_csLock
+    uint8_t m_byMpegSwitchSource = 0;
     // Builds and queues one request: cmd with count data bytes (count <= kMaxRequestData).
     BOOL xQueueRequest(uint8_t cmd, const uint8_t* data, size_t count);
     void xQueueEvent(uint8_t kind, uint8_t b1, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b7 = 0);

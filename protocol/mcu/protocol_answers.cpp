@@ -3,6 +3,7 @@
 
 #include "platform/board/board.h"
 #include "platform/os/local_time.h"
+#include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/settings_layout.h"
 #include "protocol/radio/radio_data.h"
@@ -128,6 +129,7 @@ void CProtocol::RxMcuDeviceStatusCfm(const uint8_t* frame) {
 
 void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
     const uint8_t source = D(frame, 0);
+    uint8_t mpegSource = 0;
     {
         LockGuard guard(m_csLock);
         SYSTEM_SETTINGS& s = m_SysSettings;
@@ -137,9 +139,24 @@ void CProtocol::RxMcuSourceCfm(const uint8_t* frame) {
             s.byFrontSource = source;
         }
         s.byRearSource = D(frame, 1);
-        MpegSwitchSource(IsMpegSource(s.byFrontSource) ? source : 0);
+        mpegSource = IsMpegSource(s.byFrontSource) ? s.byFrontSource : 0;
+        // The decoder link takes the catalogue's lock, which is never taken under this one, and the tick
+        // calls every handler under it: the switch runs once the tick has left the lock.
+        m_byMpegSwitchSource = mpegSource;
+        m_bMpegSwitchPending = true;
     }
     xQueueEvent(kDefaultMenuEvent, source);
+}
+
+void CProtocol::RunDeferredMpegSwitch() {
+    uint8_t source = 0;
+    {
+        LockGuard guard(m_csLock);
+        if (!m_bMpegSwitchPending) return;
+        m_bMpegSwitchPending = false;
+        source = m_byMpegSwitchSource;
+    }
+    MpegSwitchSource(source);
 }
 
 void CProtocol::RxMcuAudioCfm(const uint8_t* frame) {
@@ -280,9 +297,7 @@ void CProtocol::RxMcuRadioDBGinfo(const uint8_t* frame) {
 void CProtocol::RxMcuDABSrvLinkInd(const uint8_t* frame, int length) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDABData == nullptr) return;
-    // [pending CDABData] root->m_pDABData->RxDABSrvLinkInd(frame + 1, length);
-    (void)frame;
-    (void)length;
+    root->m_pDABData->RxDABSrvLinkInd(frame + 1, length > 0 ? static_cast<uint32_t>(length) : 0);
 }
 
 void CProtocol::RxMcuDebugInd(const uint8_t* frame) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/dvbt/dvbt_data.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 #include "protocol/uart.h"
@@ -75,7 +77,8 @@ constexpr McuDispatchEntry kDispatch[] = {
     {162, Release::kAlways, TK58_ON(RxMcuSwcCfm)},
     {165, Release::kNone, TK58_ON(RxMcuSwcInd)},
     {171, Release::kNone, TK58_ON(RxMcuRadioDBGinfo)},
-    {173, Release::kNone, [](CProtocol& p, const uint8_t* f) { p.RxMcuDABSrvLinkInd(f, 45); }},
+    // The data count of the report is its length byte (in front of the id) less id and check byte.
+    {173, Release::kNone, [](CProtocol& p, const uint8_t* f) { p.RxMcuDABSrvLinkInd(f, f[-1] > 2 ? f[-1] - 2 : 0); }},
 };
 
 #undef TK58_ON
@@ -211,22 +214,26 @@ void CProtocolDrv::RxDataHandle() {
     if (protocol == nullptr || entry == nullptr) return;
 
     const uint8_t* frame = slot + kRxSlotCmd;
-    LockGuard guard(protocol->m_csLock);
-    switch (entry->release) {
-        case Release::kNone:
-            break;
-        case Release::kAlways:
-            xRelease();
-            break;
-        case Release::kAudioGroup:
-            if (frame[1] == m_dwExpectedKey) xRelease();
-            break;
-        case Release::kBlock:
-            if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
-            xRelease();
-            break;
-    }
-    if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    [&] {
+        LockGuard guard(protocol->m_csLock);
+        switch (entry->release) {
+            case Release::kNone:
+                break;
+            case Release::kAlways:
+                xRelease();
+                break;
+            case Release::kAudioGroup:
+                if (frame[1] == m_dwExpectedKey) xRelease();
+                break;
+            case Release::kBlock:
+                if ((static_cast<uint32_t>(frame[1]) << 8 | frame[2]) != m_dwExpectedKey) return;
+                xRelease();
+                break;
+        }
+        if (entry->handler != nullptr) entry->handler(*protocol, frame);
+    }();
+    // What a handler could not do under the protocol's lock.
+    protocol->RunDeferredMpegSwitch();
 }
 
 void CProtocolDrv::MpegTaskDetect() {
@@ -240,19 +247,20 @@ void CProtocolDrv::MpegTaskDetect() {
         }
     }
     if (root->m_pMpegLink != nullptr) {
-        // [pending CMpegLink] root->m_pMpegLink->SendStep(); root->m_pMpegLink->WatchStep();
+        root->m_pMpegLink->SendStep();
+        root->m_pMpegLink->WatchStep();
     }
 }
 
 void CProtocolDrv::DvbtTaskDetect() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pDvbtRxQueue == nullptr) return;
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->CheckRestartDeadline();
     uint8_t slot[kMcuSlotSize];
-    // Taken in any case, so that the port's read thread never stalls on a full queue.
+    // Taken in any case, so that the port's read thread never stalls on a full queue. The slot holds a
+    // marker byte, then the frame from its 01: the reply's code at 3, its data count at 4.
     if (!root->m_pDvbtRxQueue->QueueOutCopy(slot, sizeof slot)) return;
-    if (root->m_pDVBTData != nullptr) {
-        // [pending CDVBTData] root->m_pDVBTData->RxData(&slot[3], slot[4]);
-    }
+    if (root->m_pDVBTData != nullptr) root->m_pDVBTData->RxData(&slot[3], slot[4]);
 }
 
 // One queued block per tick to each module port.

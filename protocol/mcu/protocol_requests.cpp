@@ -10,9 +10,12 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mcu/settings_layout.h"
+#include "protocol/mpeg/mpeg.h"
+#include "protocol/mpeg/mpeg_link.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
+#include "protocol/uart.h"
 
 namespace {
 
@@ -441,82 +444,77 @@ void CProtocol::TxXmData(const uint8_t* bytes, uint32_t count, int now) {
 void CProtocol::TxMpegKey(uint8_t key, uint8_t value) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // [pending CMPEG] root->m_pMPEG->TxMpegKey(key, value);
-    (void)key;
-    (void)value;
+    root->m_pMPEG->TxMpegKey(key, value);
 }
 
 void CProtocol::MpegSwitchSource(uint8_t source) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
-    // [pending CMpegLink] root->m_pMpegLink->SwitchSource(source);
-    (void)source;
+    root->m_pMpegLink->SwitchSource(source);
 }
 
 void CProtocol::RepMpegTsPos(uint32_t point, uint32_t state) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // [pending CMPEG] root->m_pMPEG->RepTsPos(point, state);
-    (void)point;
-    (void)state;
+    root->m_pMPEG->RepTsPos(point, state);
 }
 
 void CProtocol::TxMpegDeviceRep() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMPEG == nullptr) return;
-    // [pending CMPEG] root->m_pMPEG->TxMpuDeviceStatusRep();
+    root->m_pMPEG->TxMpuDeviceStatusRep();
 }
 
 void CProtocol::TxMpegGotoTime(uint32_t title, uint32_t time) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFFFu) + ((time & 0xFFFFu) << 16);
-    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(28, arg);
-    (void)arg;
+    root->m_pMpegLink->QueueRequest(28, arg);
 }
 
 void CProtocol::TxMpegGotoChapter(uint32_t title, uint32_t chapter) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (title & 0xFFu) | ((chapter & 0xFFu) << 8);
-    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(27, arg);
-    (void)arg;
+    root->m_pMpegLink->QueueRequest(27, arg);
 }
 
 void CProtocol::TxMpegGotoTrack(uint32_t a, uint32_t b) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = (a & 0xFFu) | ((b & 0xFFu) << 8);
-    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(26, arg);
-    (void)arg;
+    root->m_pMpegLink->QueueRequest(26, arg);
 }
 
 void CProtocol::TxMpegRearRemoteCtr(uint8_t key) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return;
     const uint32_t arg = static_cast<uint32_t>(key) << 24;
-    // [pending CMpegLink] root->m_pMpegLink->QueueRequest(5, arg);
-    (void)arg;
+    root->m_pMpegLink->QueueRequest(5, arg);
 }
 
 BOOL CProtocol::UpdMpeg() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr) return 0;
-    // [pending CMpegLink] return root->m_pMpegLink->StartUpdate();
-    return 0;
+    return root->m_pMpegLink->StartUpdate();
 }
 
 BOOL CProtocol::TxMpegData() {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pMpegLink == nullptr || root->m_pMpegUart == nullptr) return 0;
-    // [pending CMpegLink] n = root->m_pMpegLink->TakeNextRequest(&frame[3]); frame 5A A5 n+1, written on
-    // m_pMpegUart with TxFrameData(frame, n + 3, kPortMpeg) under CMPEG::m_csLock.
-    return 0;
+    // Room for the header, the largest request (LEN fits a byte) and the check byte.
+    uint8_t frame[3 + 255 + 1] = {0x5A, 0xA5};
+    const uint32_t n = root->m_pMpegLink->TakeNextRequest(&frame[3], 254);
+    if (n == 0 || n > 254) return 0;
+    frame[2] = static_cast<uint8_t>(n + 1);
+    if (root->m_pMPEG == nullptr) return 0;
+    platform::os::LockGuard guard(root->m_pMPEG->m_csLock);
+    root->m_pMpegUart->TxFrameData(frame, static_cast<uint16_t>(n + 3), kPortMpeg);
+    return 1;
 }
 
 void CProtocol::RxMpegData(const uint8_t* bytes, uint32_t count) {
     CSystemData* root = Root();
     if (bytes == nullptr || root == nullptr || root->m_pMpegLink == nullptr) return;
-    // [pending CMpegLink] root->m_pMpegLink->RxData(bytes, count);
-    (void)count;
+    root->m_pMpegLink->RxData(bytes, count);
 }

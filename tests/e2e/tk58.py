@@ -64,6 +64,10 @@ class Peer:
 # One row per peer; tools/run lists the same peers for `make run`.
 PEERS = {p.name: p for p in (
     Peer("mcu", "mcu", "sim_mcu", "SimMcu", "COM7:"),
+    Peer("bt", "bt", "sim_bt", "SimBt", "COM5:"),
+    Peer("mpeg", "mpeg", "sim_mpeg", "SimMpeg", "COM6:"),
+    Peer("dvbt", "dvbt", "sim_dvbt", "SimDvbt", "COM9:"),
+    Peer("modules", "modules", "line_peer", "LinePeer", "COM1:"),
 )}
 
 
@@ -423,7 +427,7 @@ class Session:
 
     def __init__(self, program: Path | str = PROGRAM, args=(), ports: dict[str, str] | None = None,
                  env: dict | None = None, peers=("mcu",), peer_options: dict | None = None,
-                 **sim_options):
+                 area: int | None = None, **sim_options):
         unknown = [name for name in peers if name not in PEERS]
         if unknown:
             raise ValueError(f"no simulated peer {unknown} (there are {sorted(PEERS)})")
@@ -434,6 +438,8 @@ class Session:
             options.setdefault("mcu", {}).update(sim_options)
         self._closed = False
         self.root = DeviceRoot()
+        if area is not None:
+            set_sale_area(self.root, area)
         self.peers: dict[str, object] = {}
         self._logs = []
         self.tk: Tk58 | None = None
@@ -491,6 +497,20 @@ class Session:
 
     def __exit__(self, *exc) -> None:
         self.close(expect_clean_exit=exc[0] is None)
+
+
+def set_sale_area(root: "DeviceRoot", area: int) -> None:
+    """Sets [CustomerModel] Area of the root's system.ini (area 0 gives COM1: to satellite radio,
+    the others but 4 to DAB)."""
+    ini = root.path("\\FlashDisk\\TK58\\system.ini")
+    text = ini.read_text(encoding="utf-8")
+    ini.write_text(re.sub(r"(?m)^Area=.*$", f"Area={area}", text), encoding="utf-8")
+
+
+def program_copy_without(folder: Path, *names: str) -> Path:
+    """A copy of the program folder in folder, less the named files; answers its TK58."""
+    shutil.copytree(BIN_DIR, folder, ignore=shutil.ignore_patterns(*names), symlinks=True)
+    return folder / "TK58"
 
 
 class Tk58TestCase(unittest.TestCase):

@@ -123,6 +123,7 @@ TEST_F(RadioViewHostTest, TheCurrentSourceDecidesWhatThePollReports) {
 
 TEST_F(RadioViewHostTest, TheManagersFiftyMillisecondPollRunsTheTunerPoll) {
     Ui().OpenUIView(2);  // away from the tuner source
+    Ui().PollViewData();  // the first poll also sends what waited for the start-up exchange
     Take();
     Raise(kRadioChangeRdsStatus);
     Ui().PollViewData();

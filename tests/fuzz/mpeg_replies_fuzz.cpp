@@ -1,0 +1,54 @@
+// Any frame from the decoder, in any state of the catalogue: the first 8 bytes set the link mode,
+// the status flags, the counts, the media type and the busy count; each following chunk is one
+// frame (id, then up to 60 data bytes) parsed as the link would.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "protocol/mpeg/mpeg_codec.h"
+#include "protocol/mpeg/mpeg_link.h"
+#include "protocol/my_queue.h"
+#include "tests/fuzz/mpeg_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CSystemData& root = MpegFuzzRoot();
+    if (root.m_pMPEG == nullptr || root.m_pMpegLink == nullptr || size < 8) return 0;
+    CMPEG& m = *root.m_pMPEG;
+    CMpegCodec& codec = *root.m_pMpegLink->Codec();
+    m.FileInit();
+    m.StateInit();
+    m.m_dwLinkMode = data[0] % 9;
+    m.m_dwStatusFlags = data[1];
+    m.m_wFolderCount = static_cast<uint16_t>(data[2] << 8 | data[3]);
+    m.m_wFileCount = static_cast<uint16_t>(data[4] << 8 | data[5]);
+    m.m_byMediaType = data[6];
+    root.m_byArea = data[7] & 7;
+    uint8_t out[300];
+    codec.BuildRequest(15, 0, out, sizeof out);  // sets the awaited packets from the counts
+    data += 8;
+    size -= 8;
+    while (size > 0) {
+        const size_t chunk = std::min<size_t>(size, 61);
+        std::array<uint8_t, 521> frame{};
+        std::memcpy(frame.data(), data, chunk);
+        codec.SetCount(static_cast<uint32_t>(chunk));
+        MpegParseResult r;
+        {
+            platform::os::LockGuard guard(m.m_csLock);
+            codec.ParseReply(&r, frame.data(), frame[0]);
+        }
+        if (r.code > kMpegResultInvalid) std::abort();
+        CheckCatalogue(m);
+        // A names request of any mode over what the frames built stays a valid frame.
+        const uint32_t n =
+            codec.BuildRequest(17, static_cast<uint32_t>(data[0]) << 16 | data[chunk - 1], out, sizeof out);
+        if (n != 0 && (n != 3 + 2u * (out[1] << 8 | out[2]) ||
+                       static_cast<uint32_t>(out[1] << 8 | out[2]) > kMpegMaxNameCodes))
+            std::abort();
+        data += chunk;
+        size -= chunk;
+    }
+    root.m_pEventQueue->QueueFlush();
+    root.m_pMcuTxQueue->QueueFlush();
+    return 0;
+}
