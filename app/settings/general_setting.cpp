@@ -12,6 +12,7 @@
 #include "app/ui/ui.h"
 #include "app/upgrade_files.h"
 #include "platform/board/board.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 
@@ -74,10 +75,10 @@ bool LockSwitchOn(const SYSTEM_SETTINGS&, int32_t value) {
     return value != 0;
 }
 
-void TellBTMic(const SYSTEM_SETTINGS& s, int32_t, bool) {
-    [[maybe_unused]] const bool mic = (s.wBTSettings >> kBTMicBit) & 1u;
-    // [pending CBTData] if (pSystemData && pSystemData->m_pBTData)
-    // pSystemData->m_pBTData->SetBTMicSetting(mic);
+// The Bluetooth module is told while the lock holds the bit it is told.
+void TellBTMic(SYSTEM_SETTINGS& s, int32_t) {
+    const bool mic = (s.wBTSettings >> kBTMicBit) & 1u;
+    if (pSystemData && pSystemData->m_pBTData) pSystemData->m_pBTData->SetBTMicSetting(mic);
 }
 
 constexpr settings_layout::FieldRef kFlags = TK58_SETTING(dwGeneralFlags);
@@ -173,7 +174,7 @@ constexpr PageItem kGeneralItems[] = {
      .get = ItemGet::kHidden,
      .request = ItemRequest::kGroup,
      .arg = 1,
-     .after = &TellBTMic},
+     .underLock = &TellBTMic},
 };
 static_assert(std::size(kGeneralItems) == 20);
 

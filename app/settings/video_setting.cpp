@@ -13,8 +13,8 @@ namespace {
 constexpr uint8_t kVideoGroup = 7;
 constexpr uint8_t kMirrorBit = 2;
 
-// The board mirrors the camera picture as the setting says.
-void ApplyCameraMirror(const SYSTEM_SETTINGS& s, int32_t, bool) {
+// The board mirrors the camera picture as the setting says (read under the lock that stored it).
+void ApplyCameraMirror(SYSTEM_SETTINGS& s, int32_t) {
     platform::board::SetCameraMode((s.dwCameraOptions >> kMirrorBit) & 1u);
 }
 
@@ -47,7 +47,7 @@ constexpr PageItem kVideoItems[] = {
      .inverted = true,
      .request = ItemRequest::kGroup,
      .arg = kVideoGroup,
-     .after = &ApplyCameraMirror},
+     .underLock = &ApplyCameraMirror},
     {.item = 3,
      .field = kVideo,
      .bit = 1,

@@ -296,6 +296,15 @@ TEST_F(GeneralSettingTest, DimmerSetsTheBacklightAtOnce) {
     EXPECT_EQ(Get(4), 12);
 }
 
+TEST_F(GeneralSettingTest, TheMicrophoneSettingReachesTheBluetoothModule) {
+    ASSERT_NE(m_root->m_pBTData, nullptr);
+    constexpr uint32_t kMicLine = 0x20019;
+    EXPECT_EQ(Set(19, 0), 1);
+    EXPECT_EQ(platform::board::GpioLevel(kMicLine), 1u);
+    EXPECT_EQ(Set(19, 1), 1);
+    EXPECT_EQ(platform::board::GpioLevel(kMicLine), 0u);
+}
+
 TEST_F(GeneralSettingTest, MethodsRefuseAnotherArgumentCountAndAnswerTheModel) {
     m_root->m_byArea = 6;
     EXPECT_EQ(Call(u"GeneralSetting", u"GetModelSaleArea"), 6);
