@@ -12,6 +12,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 
 using namespace ui_status;
@@ -122,7 +123,14 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
         }
         return;
     }
-    // [pending MpegView] media type not 3 or 1: error beep; else with the keypad shown: disc KeyHandle(50, 2)
+    // The disc's media type: DVD video (1 or 3) only.
+    const CSystemData* root = GetSystemDataPointer();
+    const uint8_t mediaType = root && root->m_pMPEG ? root->m_pMPEG->m_byMediaType : 0;
+    if (mediaType != 3 && mediaType != 1) {
+        ui.TxBeep(kBeepError);
+        return;
+    }
+    if (CDDrawControl* osd = ui.OsdControl(); osd && osd->IsKeypadShown()) ViewKey(ui.m_pMpegView, 50, kKeyRelease);
 }
 
 void MonitorHoldKey(UI& ui, KeyCode key, KeyState state) {
@@ -356,7 +364,13 @@ void UI::ShortCutKeyProc() {
     if (ShortCutMode == 3 && ViewID == kViewHome) {
         ViewSendMessage(kMsgHomeShortCut, 16, 2, 0);
     } else if (IsOverlayMode()) {
-        // [pending CDDrawControl] overlay mode 16 shown ? CloseShortcutMenu() : ShowShortcutMenu()
+        if (CDDrawControl* osd = OsdControl()) {
+            if (osd->IsOverlayShown() && osd->GetOsdMode() == 16) {
+                osd->CloseShortcutMenu();
+            } else {
+                osd->ShowShortcutMenu();
+            }
+        }
     } else if (ShortCutMode != 0) {
         ViewSendMessage(kMsgShortCutBar, 0, 0, 0);
         if (ViewID == kViewHome) ViewSendMessage(kMsgSourceAvailable, 255, 255, 0);

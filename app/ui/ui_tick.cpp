@@ -8,6 +8,7 @@
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
 #include "app/base/view_base.h"
+#include "osd/manager/draw_control.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
 #include "protocol/bt/bt_data.h"
@@ -56,6 +57,8 @@ void UI::TimerTick() {
         if (source && source != CurrentViewObj) source->UpdateView();
     }
     // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->Update();
+    // Until the video window's update gives the OSD its tick, the manager's tick runs here.
+    if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) osd->OnTimer();
     ParkingWatch();
     ApplyDimmerMode();
     AutoDimmerProc();
@@ -116,10 +119,10 @@ void UI::IgnitionWatch() {
     const bool acc = protocol->IsUnitAccOn();
     const bool handedOver = (m_dwFlags & kUIFlagTouchHandOver) != 0;
     if (acc && handedOver) {
-        // [pending CDDrawControl] ClearTouchRegion()
+        if (CDDrawControl* osd = OsdControl()) osd->ClearTouchRegion();
         m_dwFlags &= ~kUIFlagTouchHandOver;
     } else if (!acc && !handedOver) {
-        // [pending CDDrawControl] SetTouchRegion(0, 0, 800, 480)
+        if (CDDrawControl* osd = OsdControl()) osd->SetTouchRegion({0, 0, 800, 480});
         m_dwFlags |= kUIFlagTouchHandOver;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -14,6 +15,25 @@ bool IsDiscScreen(uint8_t id) {
     return id >= 1 && id <= 4;
 }
 
+// A mouse message to the overlay; its answer -1 hides the OSD as the video window's HideOsd(0) does:
+// both countdowns cleared, then CloseOsd.
+void ForwardToOsd(CDDrawControl* osd, uint32_t message, platform::win::WParam wParam,
+                  platform::win::LParam lParam) {
+    if (!osd) return;
+    if (osd->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) != -1)
+        return;
+    osd->m_byAutoHideCountdown = 0;
+    osd->m_bySubTick = 0;
+    osd->CloseOsd();
+}
+
+bool OsdShownIn(CDDrawControl* osd, std::initializer_list<uint8_t> modes) {
+    if (!osd || !osd->IsOverlayShown()) return false;
+    for (uint8_t mode : modes)
+        if (osd->GetOsdMode() == mode) return true;
+    return false;
+}
+
 }  // namespace
 
 BOOL UI::IsOverlayMode() {
@@ -22,10 +42,10 @@ BOOL UI::IsOverlayMode() {
         [](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0; });
 }
 
-BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
-                             platform::win::LParam lParam) {
+BOOL UI::TouchButtonDownProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonDownProc()> Enter ++++++++++++ \r\n");
-    // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+    if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown())
+        ForwardToOsd(osd, message, wParam, lParam);
     CProtocol* protocol = RootProtocol();
     if (protocol && (SysStatus() & kSysDecoderTouch))
         protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
@@ -33,8 +53,7 @@ BOOL UI::TouchButtonDownProc(uint32_t /*message*/, platform::win::WParam /*wPara
     return 1;
 }
 
-BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
-                           platform::win::LParam lParam) {
+BOOL UI::TouchButtonUpProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonUpProc()> Enter ---------- \r\n");
     bool videoShown = false;
     // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
@@ -57,18 +76,19 @@ BOOL UI::TouchButtonUpProc(uint32_t /*message*/, platform::win::WParam /*wParam*
             // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
         }
     } else {
-        // [pending CDDrawControl] overlay shown in mode 3, 14 or 16: ForwardTouch(message, wParam, lParam);
+        if (CDDrawControl* osd = OsdControl(); OsdShownIn(osd, {3, 14, 16}))
+            ForwardToOsd(osd, message, wParam, lParam);
     }
     if (Read([](const SYSTEM_SETTINGS& s) { return s.byScreenOffDelay; }) != 0) g_byIdleTicks = 0;
     return 1;
 }
 
-BOOL UI::TouchMoveProc(uint32_t /*message*/, platform::win::WParam /*wParam*/,
-                       platform::win::LParam /*lParam*/) {
+BOOL UI::TouchMoveProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     bool videoShown = false;
     // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
     if (videoShown && (SysStatus() & kSysOsdState)) {
-        // [pending VideoWindow] if (IsOsdShown()) m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown())
+            ForwardToOsd(osd, message, wParam, lParam);
         // [pending MpegView] screen 1-4, no keypad, media type not 1, 3, 5: RepMpegTsPos(lParam, 1)
     }
     const uint32_t sys = SysStatus();

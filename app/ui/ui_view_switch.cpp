@@ -4,6 +4,7 @@
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
 #include "protocol/bt/bt_data.h"
@@ -419,7 +420,5 @@ void UI::PollViewData() {
         // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
         if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
-    if (m_pVideoWindow) {
-        // [pending CDDrawControl] the overlay's PollMiniWin(), when the overlay exists
-    }
+    if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }

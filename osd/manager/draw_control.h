@@ -77,6 +77,63 @@ public:
     // The file name of the loaded module ("" for none).
     std::u16string LanguageModuleName() const;
 
+    // --- touches and the OSD tick ---
+    // 512 pen move, 513 pen down, 514 pen up; lParam x | y << 16. -1 asks the caller to hide the OSD.
+    int32_t WndEventProc(uint32_t message, uint32_t wParam, uint32_t lParam);
+    // The OSD tick (100 ms), while the OSD overlay is shown.
+    void OnTimer();
+    // Opens the bar of the disc or file that plays.
+    BOOL ShowMediaVideoBar();
+
+    // --- closing and erasing ---
+    void CloseOsd();
+    // Closes the OSD but keeps a mini window whose top layer must stay.
+    void ResetOsd();
+    // 0 below the mini window, 1 the bottom strip, 3 the top band; FALSE for another area.
+    BOOL EraseArea(uint32_t area);
+    BOOL ClearBelowMiniWin(BOOL present);
+    BOOL EraseTopArea();
+
+    // --- touch region and small state ---
+    BOOL SetTouchRegion(const platform::gdi::GdiRect& rect);
+    BOOL ClearTouchRegion();
+    void SetHoldSeek(BOOL on);
+    BOOL IsHoldSeek();
+    BOOL IsDvbtScanning() const { return m_dwDvbtScanStarted && m_dwDvbtScanRunning; }
+    void SetDvbtScanning(BOOL on);
+    BOOL IsKeypadShown() const { return m_byKeypadShown != 0; }
+    BOOL IsMiniWinShown() const { return m_dwMiniWinShown != 0; }
+    void ClearMiniWinShown() { m_dwMiniWinShown = 0; }
+    void PollMiniWin();
+    void DvdBarKeyInput(uint32_t key);
+    void RefreshiPodPlayButton();
+    void RefreshiPodRepeatButton();
+    // The mini window's touch region: compact 719,1-797,78, else 232,11-797,70.
+    platform::gdi::GdiRect MiniWinRect() const;
+
+    // --- the strips (drawn by the strips' unit through the page hooks) ---
+    BOOL ShowInfoStrip(uint32_t code, uint32_t sub, uint32_t showMode);
+    void DrawClock();
+    void ToggleAfIcon();
+    void DrawRdsIcons();
+    BOOL RefreshPlayTimePanel(uint8_t kind);
+    BOOL ShowVideoInfoPanel(uint8_t kind);
+
+    // --- built-in screens ---
+    // Three source codes 1 to 19; FALSE when one is outside.
+    BOOL ShowSourceCarousel(uint8_t previous, uint8_t current, uint8_t next);
+    BOOL ShowAngleIcon();
+    BOOL ShowDvbtBarBackground();
+    BOOL ShowPhotoBar();
+    BOOL ShowNumberKeypad();
+    BOOL ShowShortcutMenu();
+    void CloseShortcutMenu();
+    struct ShortcutResource {
+        uint32_t bitmap;  // the "_N" picture; the pressed one follows; 0 for none
+        uint32_t label;   // a text id; 0 for none
+    };
+    static ShortcutResource GetShortcutResource(uint8_t programId);
+
     // --- read by the pages and tests ---
     bool HasDirectDraw() const { return m_pDD != nullptr; }
     bool HasOsdOverlay() const { return m_pOsdOverlay != nullptr; }
@@ -198,6 +255,51 @@ private:
     bool xRetryLost(const char* what, bool waitBetween, const std::function<platform::ddraw::HResult()>& op);
 
     platform::gdi::Font* xSelectFontFor(uint32_t font) const;
+    // Fills rect of the drawing surface with the colour key.
+    void xFillColourKey(const platform::gdi::GdiRect& rect);
+    // Sets OsdMode, clearing the drawing surface only when it changes.
+    void xEnterMode(uint8_t mode);
+
+    // Touch handling.
+    void xPenDown(uint32_t point);
+    void xPenUp(uint32_t point);
+    void xPenUpOfMode(uint32_t point);
+    void xTapOpensBar();
+    void xShowiPodBars();
+    // The page of a mode (5, 6, 10 by VideoBarKind, 15); null for others or while none exists.
+    CDDrawPage* xPageOfMode(uint8_t mode);
+    CDDrawPage* xMiniWin();
+    void xRestoreMiniWinRegion();
+
+    // OSD tick steps.
+    void xHoldTimer();
+    void xHoldTick();
+    void xAutoHide();
+    void xAutoHideEnd();
+    void xStripPeriods();
+    void xVolumeStripEnd();
+    void xInfoStripEnd();
+    void xInfoPanel();
+    void xRdsIcons();
+    void xResetOsdState();
+    void xScanFlagsAfterClose();
+    bool xScanShownOnTv() const;
+
+    // Built-in screens.
+    void xDrawPhotoButton(uint8_t button, uint32_t state);
+    void xPhotoBarPage(uint8_t page);
+    void xPhotoBarTrack(uint32_t point);
+    void xPhotoBarPenUp(uint32_t point);
+    void xPhotoBarAction(uint8_t button);
+    void xDrawKeypadRow(uint8_t row, uint32_t state);
+    void xKeypadTrack(uint32_t point);
+    void xKeypadPenUp(uint32_t point);
+    void xDrawShortcutRow(uint8_t row, uint32_t state);
+    void xShortcutTrack(uint32_t point);
+    void xShortcutPenUp(uint32_t point);
+    void xShortcutAction(uint8_t row);
+    void xEnterProgram(uint8_t programId);
+    static void xSendKey(uint32_t key);
 
     std::unique_ptr<LanguageModule> m_hLanguage;
     std::unique_ptr<platform::gdi::Bitmap> m_hStripBackground;

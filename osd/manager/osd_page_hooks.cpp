@@ -11,10 +11,18 @@ constexpr std::array<OsdPageRow, 0> kPages{};
 
 const OsdPageHookTable kHooks{};
 
+std::span<const OsdPageRow> g_rows = kPages;
+const OsdPageHookTable* g_hooks = &kHooks;
+
 }  // namespace
 
 std::span<const OsdPageRow> OsdPageTable() {
-    return kPages;
+    return g_rows;
+}
+
+void InstallOsdPages(std::span<const OsdPageRow> rows, const OsdPageHookTable* hooks) {
+    g_rows = hooks ? rows : std::span<const OsdPageRow>(kPages);
+    g_hooks = hooks ? hooks : &kHooks;
 }
 
 CDDrawPage* FindOsdPage(CDDrawControl& manager, uint8_t osdMode, uint8_t videoBarKind) {
@@ -27,5 +35,5 @@ CDDrawPage* FindOsdPage(CDDrawControl& manager, uint8_t osdMode, uint8_t videoBa
 }
 
 const OsdPageHookTable& OsdPageHooks() {
-    return kHooks;
+    return *g_hooks;
 }

@@ -29,3 +29,17 @@ struct OsdLabelButton {
     int32_t labelBottom;
     BOOL enabled;
 };
+
+// The first enabled row from row `from` whose rectangle holds point (x | y << 16; right and bottom
+// edges outside); 255 for none.
+inline uint8_t FindOsdButton(const OsdButton* table, unsigned count, unsigned from, uint32_t point) {
+    if (!table) return 255;
+    const int32_t x = static_cast<int32_t>(point & 0xFFFF);
+    const int32_t y = static_cast<int32_t>(point >> 16);
+    for (unsigned i = from; i < count && i < 255; ++i) {
+        const OsdButton& b = table[i];
+        if (b.enabled && x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+            return static_cast<uint8_t>(i);
+    }
+    return 255;
+}

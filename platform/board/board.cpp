@@ -1,5 +1,4 @@
 #include "platform/board/board.h"
-#include "platform/board/board_test_controls.h"
 
 #include <sys/utsname.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/board/board_test_controls.h"
 #include "platform/os/utf16.h"
 
 namespace platform::board {
@@ -61,7 +61,9 @@ void Log(bool ok, const char* format, ...) {
     sink(line.c_str());
 }
 
-bool FailsLocked(const State& s, std::string_view name) { return s.failingCalls.count(name) != 0; }
+bool FailsLocked(const State& s, std::string_view name) {
+    return s.failingCalls.count(name) != 0;
+}
 
 // Runs change under the lock unless the named call is made to fail; true when the change was made
 // (a change may refuse by returning false).
@@ -171,7 +173,9 @@ BOOL CloseIIC() {
 }
 
 namespace {
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 void WriteU16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v & 0xFF);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -183,9 +187,9 @@ DeviceHandle CreateFile(std::u16string_view deviceName) {
     DeviceHandle handle = kInvalidDevice;
     const bool known = os::EqualsNoCase(deviceName, kBoardDeviceName);
     const bool ok = known && Apply("CreateFile", [&](State& s) {
-        handle = s.nextDevice++;
-        s.openDevices.insert(handle);
-    });
+                        handle = s.nextDevice++;
+                        s.openDevices.insert(handle);
+                    });
     Log(ok, "CreateFile(%s)", os::ToUtf8(deviceName).c_str());
     return ok ? handle : kInvalidDevice;
 }
@@ -226,9 +230,27 @@ BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_
         return false;
     });
     if (ok && returned) *returned = written;
-    // The position query runs on every driver touch; only the region changes are worth a log line.
-    if (code != kIoctlGetTouchPosition || !ok) Log(ok, "DeviceIoControl(0x%X, %u bytes)", code, inSize);
+    // The position query runs on every driver touch; only the region changes are worth a log line,
+    // and those show the record's words.
+    if (code == kIoctlSetTouchRegion && in && inSize == kTouchRegionRecordSize) {
+        const auto* b = static_cast<const uint8_t*>(in);
+        auto word = [b](int i) { return static_cast<unsigned>(ReadU16(b + 2 * i)); };
+        Log(ok, "DeviceIoControl(0x%X, 0x%X %u %u %u %u)", code, word(0), word(1), word(2), word(3), word(4));
+    } else if (code != kIoctlGetTouchPosition || !ok) {
+        Log(ok, "DeviceIoControl(0x%X, %u bytes)", code, inSize);
+    }
     return ok;
+}
+
+uint32_t PanelTouch(bool down, int32_t x, int32_t y) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.touchRegion) return 0;
+    const TouchRegion& r = *s.touchRegion;
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return 0;
+    s.touchX = static_cast<uint16_t>(x);
+    s.touchY = static_cast<uint16_t>(y);
+    return down ? kMsgDriverPenDown : kMsgDriverPenUp;
 }
 
 std::optional<TouchRegion> ClaimedTouchRegion() {
@@ -250,7 +272,9 @@ uint32_t OpenBoardDeviceCount() {
     return static_cast<uint32_t>(s.openDevices.size());
 }
 
-void SetLogSink(LogSink sink) { g_sink.store(sink); }
+void SetLogSink(LogSink sink) {
+    g_sink.store(sink);
+}
 
 namespace {
 template <typename T, typename Get>

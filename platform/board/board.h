@@ -71,7 +71,8 @@ const void* TouchKeyWindow();  // the window of the last InitTouchKey, nullptr b
 // position with 0x230045. Records are read and written byte by byte, little-endian.
 using DeviceHandle = intptr_t;
 inline constexpr DeviceHandle kInvalidDevice = -1;
-inline constexpr uint32_t kIoctlSetTouchRegion = 0x230041;    // in: five u16 {0x55, l, t, r, b}; five 0xFF clear
+inline constexpr uint32_t kIoctlSetTouchRegion =
+    0x230041;  // in: five u16 {0x55, l, t, r, b}; five 0xFF clear
 inline constexpr uint32_t kIoctlGetTouchPosition = 0x230045;  // out: u16 x, u16 y
 inline constexpr uint32_t kTouchRegionRecordSize = 10;
 inline constexpr uint32_t kTouchPositionRecordSize = 4;
@@ -98,5 +99,9 @@ std::optional<TouchRegion> ClaimedTouchRegion();  // nothing while no region is 
 // Where the driver saw the last touch (what 0x230045 answers); set by whoever feeds touches.
 void SetDriverTouchPosition(uint16_t x, uint16_t y);
 uint32_t OpenBoardDeviceCount();
+// The touch panel: a touch inside the claimed region also reaches the touch-key driver, as on the
+// unit. Stores (x, y) for 0x230045 and answers the driver message that the feeder posts to
+// TouchKeyWindow() (kMsgDriverPenDown or kMsgDriverPenUp); 0 while no region holds the point.
+uint32_t PanelTouch(bool down, int32_t x, int32_t y);
 
 }  // namespace platform::board

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/board/board.h"
 #include "platform/ddraw/compositor.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/os/command_line.h"
@@ -460,6 +461,13 @@ void UIEngine::PostTouch(const ConsoleCommand& command) {
     }
     win::PostMessage(window ? window : win::GetMainWindow(), message, keys,
                      static_cast<win::LParam>(command.x | (static_cast<uint32_t>(command.y) << 16)));
+    // Inside a claimed region the panel reports the touch to the touch-key driver as well.
+    if (command.touch == ConsoleCommand::Touch::Move) return;
+    const uint32_t driverMessage =
+        board::PanelTouch(command.touch == ConsoleCommand::Touch::Down, command.x, command.y);
+    const auto* touchKeyWindow = static_cast<const win::WindowObject*>(board::TouchKeyWindow());
+    if (driverMessage && touchKeyWindow)
+        win::PostMessage(const_cast<win::WindowHandle>(touchKeyWindow), driverMessage, 0, 0);
 }
 
 void UIEngine::PostClose() {

@@ -1,5 +1,6 @@
 #include "platform/win/window.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/os/utf16.h"
@@ -7,6 +8,8 @@
 
 namespace platform::win {
 namespace {
+
+std::atomic<WindowHandle> g_capture{nullptr};
 WindowSystem& W() {
     return WindowSystem::Instance();
 }
@@ -22,6 +25,8 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
     return W().CreateWindow(className, title, style);
 }
 BOOL DestroyWindow(WindowHandle window) {
+    WindowHandle captured = window;
+    g_capture.compare_exchange_strong(captured, nullptr);
     return W().DestroyWindow(window);
 }
 BOOL IsWindow(WindowHandle window) {
@@ -114,6 +119,18 @@ BOOL GetCursorPos(Point* point) {
 
 void SetCursorPos(int32_t x, int32_t y) {
     W().SetCursorPos(x, y);
+}
+
+WindowHandle SetCapture(WindowHandle window) {
+    return g_capture.exchange(window);
+}
+
+BOOL ReleaseCapture() {
+    return g_capture.exchange(nullptr) != nullptr;
+}
+
+WindowHandle GetCapture() {
+    return g_capture.load();
 }
 
 int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption, uint32_t) {

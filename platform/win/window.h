@@ -106,6 +106,12 @@ int GetSystemMetrics(int index);  // SM_CXSCREEN 800, SM_CYSCREEN 480, anything 
 // The last touch position (set by whoever feeds touches, e.g. the UI engine console).
 BOOL GetCursorPos(Point* point);
 void SetCursorPos(int32_t x, int32_t y);
+// Mouse capture: the captured window takes the pen messages wherever the pen is. This window system
+// posts every pen message to the main window, so only the state is kept (tests read it). SetCapture
+// answers the window that held the capture before; a destroyed window loses it.
+WindowHandle SetCapture(WindowHandle window);
+BOOL ReleaseCapture();
+WindowHandle GetCapture();
 // There is no screen: the text goes to standard error ("caption: text" when a caption is given).
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t type);
 

@@ -65,10 +65,49 @@ TEST_F(BoardDeviceTest, KeepsAndClearsTheClaimedRegion) {
     EXPECT_EQ(region->top, 20);
     EXPECT_EQ(region->right, 300);
     EXPECT_EQ(region->bottom, 0x1E0);
-    EXPECT_THAT(g_log, ::testing::Contains("Board: DeviceIoControl(0x230041, 10 bytes)\r\n"));
+    EXPECT_THAT(g_log, ::testing::Contains("Board: DeviceIoControl(0x230041, 0x55 10 20 300 480)\r\n"));
 
     EXPECT_TRUE(SetRegion(device, Region(0xFF, 0xFF, 0xFF, 0xFF, 0xFF)));
     EXPECT_FALSE(board::ClaimedTouchRegion().has_value());
+    EXPECT_THAT(g_log, ::testing::Contains("Board: DeviceIoControl(0x230041, 0xFF 255 255 255 255)\r\n"));
+}
+
+// The panel hands a touch to the driver only inside the claimed region (right and bottom outside),
+// leaving the position for 0x230045.
+TEST_F(BoardDeviceTest, PanelTouchReachesTheDriverOnlyInsideTheRegion) {
+    EXPECT_EQ(board::PanelTouch(true, 5, 5), 0u);  // nothing claimed
+    const board::DeviceHandle device = board::CreateFile(u"CBN1:");
+    ASSERT_TRUE(SetRegion(device, Region(0x55, 0, 240, 800, 480)));
+    struct Case {
+        bool down;
+        int32_t x, y;
+        uint32_t message;
+    };
+    const Case cases[] = {
+        {true, 100, 300, board::kMsgDriverPenDown},
+        {false, 799, 479, board::kMsgDriverPenUp},
+        {true, 100, 239, 0},
+        {true, 800, 300, 0},
+        {false, 100, 480, 0},
+        {true, -1, 300, 0},
+    };
+    for (const Case& c : cases) {
+        board::SetDriverTouchPosition(1, 1);
+        EXPECT_EQ(board::PanelTouch(c.down, c.x, c.y), c.message) << c.x << "," << c.y;
+        uint8_t out[board::kTouchPositionRecordSize] = {};
+        uint32_t returned = 0;
+        ASSERT_TRUE(board::DeviceIoControl(device, board::kIoctlGetTouchPosition, nullptr, 0, out, sizeof out,
+                                           &returned));
+        const int32_t x = out[0] | (out[1] << 8);
+        const int32_t y = out[2] | (out[3] << 8);
+        if (c.message) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        } else {
+            EXPECT_EQ(x, 1);
+            EXPECT_EQ(y, 1);
+        }
+    }
 }
 
 TEST_F(BoardDeviceTest, RefusesBadRecordsAndHandles) {
