@@ -10,7 +10,7 @@
 #include "app/settings/settings_page.h"
 #include "app/settings/touch_calibration.h"
 #include "app/ui/ui.h"
-#include "app/upgrade_files.h"
+#include "app/upgrade/upgrade_files.h"
 #include "platform/board/board.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/radio/radio_data.h"

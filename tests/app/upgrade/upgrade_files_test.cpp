@@ -1,4 +1,4 @@
-#include "app/upgrade_files.h"
+#include "app/upgrade/upgrade_files.h"
 
 #include <gtest/gtest.h>
 
