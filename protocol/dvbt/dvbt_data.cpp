@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kCmdSlots = 40;
 constexpr uint32_t kFrameBufferSize = 20;
 constexpr uint32_t kInitWaitMs = 3000;
-constexpr uint32_t kRestartWaitMs = 500;
 constexpr uint16_t kTxKindDvbt = 5;  // CUart::TxFrameData: raw, no checksum appended
 constexpr uint8_t kCodeTouch = 2;
 constexpr uint32_t kDeviceVideoSignal = 1u << 15;  // SYSTEM_SETTINGS::dwDeviceStatus

@@ -33,6 +33,7 @@ inline constexpr uint32_t kDvbtNameLength = 16;      // characters of a channel 
 inline constexpr uint32_t kDvbtProgramLength = 128;  // characters of the programme text, terminator included
 inline constexpr int32_t kDvbtNoAnswer = 0xFFFF;     // an answer word or code that counts as failure / unset
 inline constexpr uint8_t kDvbtNoZone = 255;
+inline constexpr uint32_t kDvbtRestartWaitMs = 500;  // after the module announced a restart
 
 // A time zone: half-hours 0 to 48 (255 none) and a sign (1 ahead of UTC, 0 behind).
 struct DvbtZone {

@@ -220,7 +220,7 @@ struct DvbtReplies {
         s.m_byReply101 = d[0];
         s.m_byScanTpIndex = 0;
         // The start-up requests go again 500 ms later, from the tick, which goes on meanwhile.
-        s.m_dwRestartDue.store(platform::os::TickCount() + 500);
+        s.m_dwRestartDue.store(platform::os::TickCount() + kDvbtRestartWaitMs);
         s.m_bRestartArmed.store(true);
     }
     static void ScanAnswer(CDVBTData& s, uint8_t, const uint8_t* d, uint8_t) {
