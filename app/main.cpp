@@ -8,6 +8,7 @@
 #include "app/program_options.h"
 #include "platform/board/board.h"
 #include "platform/os/program_folder.h"
+#include "platform/uiengine/shared_memory.h"
 #include "platform/win/font_resource.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/termination_signals.h"
@@ -45,6 +46,8 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
         win::MessageBox(nullptr, kAlreadyRunning, u"", win::MB_OK);
         return 0;
     }
+    // One program per device root: named pictures an earlier run left behind are gone.
+    platform::uiengine::NamedSharedMemory::RemoveStaleBlocks();
 
     RegisterMainWindowClass(instance, kMainWindowClass);
     g_hMainWnd = win::CreateWindow(kMainWindowClass, kMainWindowClass, win::WS_VISIBLE);

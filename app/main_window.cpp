@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
@@ -254,6 +255,12 @@ LResult OniPodNotice(WindowHandle, uint32_t, WParam, LParam) {
     return 0;
 }
 
+// A draw result of the wallpaper view's draw thread, told to the layout from here.
+LResult OnWallpaperDrawn(WindowHandle, uint32_t, WParam wParam, LParam) {
+    WallpaperView::OnDrawResult(static_cast<int32_t>(static_cast<uint32_t>(wParam)));
+    return 0;
+}
+
 LResult OnPndrNotice(WindowHandle, uint32_t, WParam, LParam) {
     if (pSystemData && pSystemData->m_pPndrData) {
         // [pending CPndrData] CPndrData::AnalyzedWndMessage(message - kMsgPndrFirst, wParam, lParam)
@@ -294,6 +301,7 @@ constexpr Route kRoutes[] = {
     {kMsgDriverPenUp, kMsgDriverPenUp, OnDriverTouch},
     {kMsgiPodFirst, kMsgiPodFirst + kDockingMessageCount, OniPodNotice},
     {kMsgPndrFirst, kMsgPndrFirst + kDockingMessageCount, OnPndrNotice},
+    {kMsgWallpaperDrawn, kMsgWallpaperDrawn, OnWallpaperDrawn},
 };
 
 }  // namespace

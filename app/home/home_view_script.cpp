@@ -4,6 +4,7 @@
 #include "app/script/script_method.h"
 #include "app/script/script_value_convert.h"
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -123,10 +124,7 @@ BOOL SourceStartMethod(uint32_t argc, const ScriptValue*, ScriptValue* result) {
 BOOL InitializeWallpaperMethod(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
     const int32_t n = ScriptValueToInt(argv[0]);
-    if (g_pUI && g_pUI->m_pWallpaperView) {
-        // [pending WallpaperView] InitializeWallpaper(n)
-    }
-    static_cast<void>(n);
+    if (WallpaperView* wallpaper = g_pUI ? g_pUI->WallpaperObject() : nullptr) wallpaper->InitializeWallpaper(n);
     return ScriptAnswer(result, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "platform/ddraw/display_context.h"
 #include "platform/ddraw/surface.h"
 #include "platform/os/device_path.h"
@@ -95,8 +96,6 @@ void UI::TakeScreenshot() {
 
 void UI::OnDeviceChange() {
     ShotCount = 0;
-    if (m_pWallpaperView) {
-        // [pending WallpaperView] m_pWallpaperView->Rescan();
-    }
+    if (WallpaperView* wallpaper = WallpaperObject()) wallpaper->OnDeviceChange();
     if (ViewID == kViewUpgrade) OpenUIView(DefaultView);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/base/view_base.h"
+#include "app/settings/settings_page.h"
 #include "app/ui/sorted_array.h"
 #include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
@@ -82,10 +83,13 @@ UI::UI(const ViewFactory& factory) {
             this->*xViewField(kind) = nullptr;  // a view that cannot be made stays absent
         }
     }
+    // The settings pages work on the protocol's block from now on.
+    if (CProtocol* protocol = xProtocol()) SettingsPage::SetSettings(&protocol->m_SysSettings);
     // m_csLock is a member: it exists from here on.
 }
 
 UI::~UI() {
+    SettingsPage::SetSettings(nullptr);
     CurrentViewObj = nullptr;
     DefaultViewObj = nullptr;
     for (ViewKind kind : kDestroyOrder) {

@@ -23,6 +23,7 @@ class ViewBase;
 class VideoWindow;
 class HomeView;
 class RadioView;
+class WallpaperView;
 class DabView;
 class BTView;
 class NaviView;
@@ -100,6 +101,7 @@ class UI {
 public:
     // The tuner view, or null while its slot holds another view (a test's plain view).
     RadioView* RadioObject() const;
+    WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
 

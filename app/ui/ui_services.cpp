@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -106,9 +107,7 @@ BOOL UI::SourceKeyHandle(uint8_t source, KeyCode key, KeyState state) {
 }
 
 void UI::ResetWallpapers() {
-    if (m_pWallpaperView) {
-        // [pending WallpaperView] m_pWallpaperView->ResetWallpapers()
-    }
+    if (WallpaperView* wallpaper = WallpaperObject()) wallpaper->ResetWallpapers();
 }
 
 BOOL UI::IsNoVideoSignal() {

@@ -2,9 +2,11 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/eq/eq_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
+#include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
@@ -21,8 +23,10 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
+    {ViewKind::EQ, &Make<EQView>},
     {ViewKind::Home, &Make<HomeView>},
     {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
 };
@@ -43,6 +47,10 @@ HomeView* UI::HomeObject() const {
 
 RadioView* UI::RadioObject() const {
     return dynamic_cast<RadioView*>(m_pRadioView);
+}
+
+WallpaperView* UI::WallpaperObject() const {
+    return dynamic_cast<WallpaperView*>(m_pWallpaperView);
 }
 
 DabView* UI::DabObject() const {

@@ -43,12 +43,13 @@ Journal& J() {
     return journal;
 }
 
-// The call being recorded (entry points do not nest).
-thread_local std::string t_line;
-thread_local const char* t_name = "";
+// The call being recorded, under the journal's lock from Begin to End (entry points do not nest). Plain
+// statics: thread-local ones in a library loaded and unloaded a hundred times trip the leak checker.
+std::string g_line;
+const char* g_name = "";
 
 void Note(const std::string& word) {
-    t_line += " " + word;
+    g_line += " " + word;
 }
 void Arg(bool v) {
     Note(v ? "1" : "0");
@@ -78,7 +79,7 @@ void Arg(const uint8_t* p) {
 }
 // The two records are kept; any other writable pointer is an out parameter.
 void Arg(uint8_t* p) {
-    const std::string name = t_name;
+    const std::string name = g_name;
     const uint32_t size = name == "InitBTSetting"    ? kBtSettingsRecordSize
                           : name == "ResetBTSetting" ? kBtResetRecordSize
                                                      : 0;
@@ -109,23 +110,23 @@ void Call(BtSaveFn save, BtLoadFn load, BtSendFn send, BtPowerFn power, BtMcuKey
 
 void Begin(const char* name) {
     J().mutex.lock();
-    t_name = name;
-    t_line = name;
+    g_name = name;
+    g_line = name;
 }
 
 template <typename T>
 T End();
 template <>
 bool End<bool>() {
-    J().text += t_line + "\n";
-    const auto it = J().answers.find(t_name);
+    J().text += g_line + "\n";
+    const auto it = J().answers.find(g_name);
     const bool answer = it == J().answers.end() ? J().answer : it->second;
     J().mutex.unlock();
     return answer;
 }
 template <>
 int End<int>() {
-    J().text += t_line + "\n";
+    J().text += g_line + "\n";
     const int n = J().number;
     J().mutex.unlock();
     return n;
@@ -136,7 +137,7 @@ uint8_t End<uint8_t>() {
 }
 template <>
 const char16_t* End<const char16_t*>() {
-    J().text += t_line + "\n";
+    J().text += g_line + "\n";
     const char16_t* text = J().reply.c_str();
     J().mutex.unlock();
     return text;

@@ -25,6 +25,8 @@ struct State {
     std::map<uint32_t, uint32_t> gpio;
     std::optional<uint32_t> backLight;
     std::optional<uint32_t> cameraMode;
+    TouchCalibrationOutcome calibration = TouchCalibrationOutcome::kCompleted;
+    uint32_t calibrations = 0;
     std::optional<os::SystemTime> rtc;
     std::optional<WaveIn> waveIn;
     std::optional<uint16_t> driveFunctions;
@@ -133,6 +135,18 @@ BOOL SetBackLight(uint32_t level) {
 BOOL SetCameraMode(uint32_t mode) {
     const bool ok = Apply("SetCameraMode", [&](State& s) { s.cameraMode = mode; });
     Log(ok, "SetCameraMode(%u)", mode);
+    return ok;
+}
+
+BOOL TouchCalibrate() {
+    TouchCalibrationOutcome outcome = TouchCalibrationOutcome::kCompleted;
+    const bool ran = Apply("TouchCalibrate", [&](State& s) {
+        ++s.calibrations;
+        outcome = s.calibration;
+    });
+    const bool ok = ran && outcome == TouchCalibrationOutcome::kCompleted;
+    const char* how = ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
+    Log(ok, "TouchCalibrate() %s", how);
     return ok;
 }
 
@@ -284,6 +298,9 @@ std::optional<uint32_t> BackLight() {
 std::optional<uint32_t> CameraMode() {
     return Read<std::optional<uint32_t>>([](State& s) { return s.cameraMode; });
 }
+uint32_t TouchCalibrationCount() {
+    return Read<uint32_t>([](State& s) { return s.calibrations; });
+}
 std::optional<os::SystemTime> RtcTime() {
     return Read<std::optional<os::SystemTime>>([](State& s) { return s.rtc; });
 }
@@ -295,6 +312,12 @@ std::optional<uint16_t> DriveFunctions() {
 }
 const void* TouchKeyWindow() {
     return Read<const void*>([](State& s) { return s.touchKeyWindow; });
+}
+
+void SetTouchCalibrationOutcome(TouchCalibrationOutcome outcome) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.calibration = outcome;
 }
 
 void SetCallFails(std::string_view name, bool fails) {
@@ -321,6 +344,8 @@ void ResetBoard() {
     s.gpio.clear();
     s.backLight.reset();
     s.cameraMode.reset();
+    s.calibration = TouchCalibrationOutcome::kCompleted;
+    s.calibrations = 0;
     s.rtc.reset();
     s.waveIn.reset();
     s.driveFunctions.reset();

@@ -37,6 +37,10 @@ uint32_t GetOSVersion(char16_t* buffer, uint32_t size);
 BOOL SetGPIOOutput(uint32_t id, uint32_t level);
 BOOL SetBackLight(uint32_t level);
 BOOL SetCameraMode(uint32_t mode);  // 1 mirrored, 0 normal
+// The touch panel's calibration screen: TRUE when the user completed it (the driver then keeps the
+// new calibration in its registry value), FALSE when it was cancelled or failed. This board has no
+// panel: the calibration completes at once and the registry value stays as it is.
+BOOL TouchCalibrate();
 BOOL SetRTCTime(const os::SystemTime* time);
 BOOL SetDeviceWaveIn(uint32_t mode, uint32_t level);
 BOOL CloseIIC();
@@ -54,6 +58,7 @@ struct WaveIn {
 std::optional<uint32_t> GpioLevel(uint32_t id);
 std::optional<uint32_t> BackLight();
 std::optional<uint32_t> CameraMode();
+uint32_t TouchCalibrationCount();  // calls of TouchCalibrate since the last reset
 std::optional<os::SystemTime> RtcTime();
 std::optional<WaveIn> DeviceWaveIn();
 // The function word of the last InitDiveInterface; nothing before it and after CloseIIC.

@@ -10,6 +10,10 @@ namespace platform::board {
 // changing anything; SetGpioFails limits the failure to one output.
 void SetCallFails(std::string_view name, bool fails);
 void SetGpioFails(uint32_t id, bool fails);
+// How the next calls of TouchCalibrate end (a user who completes, cancels, or a driver that fails).
+enum class TouchCalibrationOutcome : uint8_t { kCompleted, kCancelled, kFailed };
+void SetTouchCalibrationOutcome(TouchCalibrationOutcome outcome);
+
 // Forgets every level, value, open device and failure (the sink stays).
 void ResetBoard();
 

@@ -13,7 +13,6 @@ Standalone: python3 sim/bt/sim_bt.py [--control SOCKET] [--book N] [--quiet]; it
 import argparse
 import os
 import re
-import signal
 import sys
 import threading
 import time
@@ -23,6 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
 from bt_phones import Phone, default_phones, generate_book  # noqa: E402
+from serial_peer import serve_standalone  # noqa: E402
 from pseudo_terminal import PseudoTerminal  # noqa: E402
 
 
@@ -260,22 +260,12 @@ def main(argv=None) -> int:
     parser.add_argument("--book", type=int, default=20, help="entries in the first phone's book")
     parser.add_argument("--quiet", action="store_true", help="do not log lines")
     args = parser.parse_args(argv)
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     bt = SimBt(log=sys.stderr, book_size=args.book, quiet=args.quiet)
-    path = bt.start()
-    server = None
-    if args.control:
-        from bt_control import control_server
-        server = control_server(bt, args.control)
-        server.start()
-    print(f"pty {path}", flush=True)
-    done.wait()
-    if server:
-        server.stop()
-    bt.stop()
-    return 0
+    if not args.control:
+        return serve_standalone(bt)
+    from bt_control import control_server
+
+    return serve_standalone(bt, lambda peer: control_server(peer, args.control))
 
 
 if __name__ == "__main__":

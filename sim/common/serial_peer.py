@@ -16,6 +16,7 @@ was received and sent, and waiting for a frame.
 
 import heapq
 import itertools
+import signal
 import threading
 import time
 from dataclasses import dataclass
@@ -221,3 +222,27 @@ class SerialPeer:
                     self._received.append(record)
                     self._cond.notify_all()
                 self.on_frame(frame)
+
+
+def serve_standalone(peer, control=None) -> int:
+    """The body of a peer run as its own program (any peer with start(), answering its pty path, and
+    stop()): starts it and, when `control` is given, the control
+    server that control(peer) makes; prints "pty PATH" once it serves (what tools/run waits for) and
+    serves until SIGINT or SIGTERM, then stops both."""
+    done = threading.Event()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, lambda *_: done.set())
+    server = None
+    try:
+        path = peer.start()
+        if control is not None:
+            server = control(peer)
+            server.start()
+        print(f"pty {path}", flush=True)
+        while not done.wait(0.2):
+            pass
+    finally:
+        if server is not None:
+            server.stop()
+        peer.stop()
+    return 0

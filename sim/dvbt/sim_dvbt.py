@@ -5,7 +5,6 @@ replies. Standalone: prints "pty /dev/pts/N" and serves until SIGINT or SIGTERM.
 
 import argparse
 import os
-import signal
 import sys
 import threading
 
@@ -16,7 +15,7 @@ sys.path.insert(0, HERE)
 from dvbt_frame import LINE, REQUEST, SETTING, name_words, word  # noqa: E402
 from dvbt_model import DvbtModel  # noqa: E402
 from frame_codec import Frame  # noqa: E402
-from serial_peer import FrameTimeout, SerialPeer  # noqa: E402,F401
+from serial_peer import FrameTimeout, SerialPeer, serve_standalone  # noqa: E402,F401
 
 REPLY_DELAY = 0.005  # the module's answer time
 
@@ -263,26 +262,12 @@ def main(argv=None) -> int:
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     module = SimDvbt(model=DvbtModel(list_size=args.list_size), log=None if args.quiet else sys.stderr)
-    server = None
-    try:
-        path = module.start()
-        if args.control:
-            from dvbt_control import control_server
+    if not args.control:
+        return serve_standalone(module)
+    from dvbt_control import control_server
 
-            server = control_server(module, args.control)
-            server.start()
-        print(f"pty {path}", flush=True)
-        while not done.wait(0.2):
-            pass
-    finally:
-        if server:
-            server.stop()
-        module.stop()
-    return 0
+    return serve_standalone(module, lambda peer: control_server(peer, args.control))
 
 
 if __name__ == "__main__":

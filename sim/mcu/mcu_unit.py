@@ -202,6 +202,18 @@ class UnitState:
                 return bytes(self.speaker[3:9] + self.speaker[0:3])
             return b""
 
+    def restore_eq(self) -> None:
+        """The firmware's EQ restore: every source back to mode 0 and a flat curve."""
+        with self._lock:
+            self.eq_mode[:] = bytes(SOURCES)
+            for curve in self.eq_curve:
+                curve[:] = bytes(len(curve))
+
+    def set_filter_type(self, mode: int) -> None:
+        """The speaker (filter) mode chosen on the speaker page: filter byte 0."""
+        with self._lock:
+            self.filter[0] = mode
+
     def set_audio(self, group: int, data: bytes) -> bool:
         """Takes an audio group as command 8 carries it (after the group number)."""
         data = bytes(data)

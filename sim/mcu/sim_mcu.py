@@ -15,9 +15,7 @@ mcu_control.py.
 
 import argparse
 import os
-import signal
 import sys
-import threading
 from typing import Callable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
 from frame_codec import MCU, Frame  # noqa: E402
 # FrameTimeout and Received are re-exported for the tests.
-from serial_peer import FrameTimeout, Received, SerialPeer  # noqa: E402,F401
+from serial_peer import FrameTimeout, Received, SerialPeer, serve_standalone  # noqa: E402,F401
 from mcu_tuner import (  # noqa: E402
     CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
 from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
@@ -37,6 +35,14 @@ REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30,
 REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 
 SOURCE_TUNER = 5
+# Keys of the audio pages: 164 with EQ_RESTORE restores the EQ records; 175 takes a speaker (filter)
+# mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
+KEY_EQ = 164
+EQ_RESTORE = 2
+KEY_SPEAKER = 175
+SPEAKER_MODES = (0, 1, 2)
+SPEAKER_REPORT = 3
+AUDIO_REPORT = 138
 
 # Tuner debug values (items 0-3 u8, 4-6 u16, 7-11 u8) that the debug report 171 carries.
 DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
@@ -119,7 +125,7 @@ class SimMcu(SerialPeer):
         self.send(135, bytes([front, self.unit.rear_source]))
 
     def report_audio(self, group: int) -> None:
-        self.send(138, bytes([group]) + self.unit.audio_answer(group))
+        self.send(*self._audio_report(group))
 
     def set_volume(self, volume: int, report: bool = True) -> None:
         self.unit.volume = max(0, min(volume, self.unit.max_volume))
@@ -227,7 +233,13 @@ class SimMcu(SerialPeer):
         self.unit.rear_source = rear
         if front == SOURCE_TUNER:
             self._then(0, [(144, p) for p in self.tuner.all_payloads()])
+        # The audio follows the front source: its EQ is reported, which tells the head unit the
+        # audio source.
+        self._then(0, lambda: [self._audio_report(1)])
         return bytes([front, rear])
+
+    def _audio_report(self, group: int) -> tuple[int, bytes]:
+        return AUDIO_REPORT, bytes([group]) + self.unit.audio_answer(group)
 
     def _on_set_audio(self, data: bytes) -> bytes:
         group = data[0] if data else 255
@@ -249,6 +261,13 @@ class SimMcu(SerialPeer):
             elif code == CMD_AUTO_STORE:
                 self._then(self.auto_store_time,
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        elif code == KEY_EQ and value == EQ_RESTORE:
+            self.unit.restore_eq()
+            self._then(0, lambda: [self._audio_report(1)])
+        elif code == KEY_SPEAKER and value in SPEAKER_MODES:
+            self.unit.set_filter_type(value)
+        elif code == KEY_SPEAKER and value == SPEAKER_REPORT:
+            self._then(0, lambda: [self._audio_report(4), self._audio_report(3)])
         return bytes([code])
 
     def _on_radio_info(self, data: bytes) -> bytes:
@@ -314,26 +333,12 @@ def main(argv=None) -> int:
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     mcu = SimMcu(asp_type=args.asp_type, area=args.area, log=None if args.quiet else sys.stderr)
-    server = None
-    try:
-        path = mcu.start()
-        if args.control:
-            from mcu_control import control_server
+    if not args.control:
+        return serve_standalone(mcu)
+    from mcu_control import control_server
 
-            server = control_server(mcu, args.control)
-            server.start()
-        print(f"pty {path}", flush=True)
-        while not done.wait(0.2):
-            pass
-    finally:
-        if server:
-            server.stop()
-        mcu.stop()
-    return 0
+    return serve_standalone(mcu, lambda peer: control_server(peer, args.control))
 
 
 if __name__ == "__main__":

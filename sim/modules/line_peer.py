@@ -12,7 +12,6 @@ words of letters, digits, "-", "_" or "."; see sim/README.md for the commands.
 import argparse
 import os
 import re
-import signal
 import sys
 import threading
 import time
@@ -22,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 
 from control_server import ControlServer, Reply  # noqa: E402
 from pseudo_terminal import PseudoTerminal  # noqa: E402
+from serial_peer import serve_standalone  # noqa: E402
 
 LINE_MAX = 120
 GRAMMAR = re.compile(r"[a-z]{1,16}( +[A-Za-z0-9_.\-]{1,32}){0,8} *")
@@ -124,24 +124,8 @@ def main(argv=None) -> int:
     parser.add_argument("--control", metavar="SOCKET", help="Unix socket for control commands")
     parser.add_argument("--quiet", action="store_true", help="do not log lines")
     args = parser.parse_args(argv)
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     peer = LinePeer(log=None if args.quiet else sys.stderr)
-    server = None
-    try:
-        path = peer.start()
-        if args.control:
-            server = control_server(peer, args.control)
-            server.start()
-        print(f"pty {path}", flush=True)
-        while not done.wait(0.2):
-            pass
-    finally:
-        if server:
-            server.stop()
-        peer.stop()
-    return 0
+    return serve_standalone(peer, (lambda p: control_server(p, args.control)) if args.control else None)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ the wire; the frame codec, the pty and the control socket are sim/common's.
 
 import argparse
 import os
-import signal
 import sys
 import threading
 import time
@@ -21,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 sys.path.insert(0, HERE)
 
 from frame_codec import MCU  # noqa: E402
-from serial_peer import SerialPeer  # noqa: E402
+from serial_peer import SerialPeer, serve_standalone  # noqa: E402
 from mpeg_catalogue import Catalogue, id3_frame  # noqa: E402
 
 FIXTURE = os.path.join(HERE, "fixtures")
@@ -362,20 +361,10 @@ def main(argv=None) -> int:
     args = parser.parse_args(argv)
     from control_server import ControlServer
 
-    done = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: done.set())
     peer = SimMpeg(log=sys.stderr, fixture=args.fixture,
                    generate=tuple(args.generate) if args.generate else None, area=args.area)
-    with peer:
-        server = ControlServer(args.control, peer.commands(), HELP) if args.control else None
-        if server:
-            server.start()
-        print(f"pty {peer.pty_path}", flush=True)
-        done.wait()
-        if server:
-            server.stop()
-    return 0
+    control = (lambda p: ControlServer(args.control, p.commands(), HELP)) if args.control else None
+    return serve_standalone(peer, control)
 
 
 if __name__ == "__main__":

@@ -205,6 +205,9 @@ class RequestTableTest(SimTestCase):
                     self.assertEqual(got[0], 4, "audio answer echoes the group")
                 if cmd == 21:
                     self.assertEqual(got, b"\x01\x02", "block answer echoes the block number")
+                if cmd == 6:
+                    self.assertEqual(self.hu.expect(138)[:2], bytes([1, data[0]]),
+                                     "the new front source's EQ report follows the answer")
 
     def test_requests_without_answer_get_none(self):
         for cmd, data in ((5, b"\x00"), (35, bytes(33)), (41, bytes(12)), (44, bytes(13)), (48, b"\x01")):
@@ -295,6 +298,61 @@ class SettingsRoundTripTest(SimTestCase):
     def drain(self):
         while self.hu.read(0.2) is not None:
             pass
+
+
+class AudioPagesTest(SimTestCase):
+    """What the MCU does with the keys of the EQ and speaker pages, and the EQ it reports when the
+    front source changes."""
+    sim_options = {"asp_type": 2}
+
+    def key(self, code: int, value: int) -> None:
+        self.assertEqual(self.hu.request(12, bytes([code]) + value.to_bytes(4, "little")), bytes([code]))
+
+    def expect_audio(self, group: int) -> bytes:
+        data = self.hu.expect(138)
+        self.assertEqual(data[0], group)
+        return data[1:]
+
+    def choose_source(self, front: int) -> None:
+        self.assertEqual(self.hu.request(6, bytes([front, 0])), bytes([front, 0]))
+        while (got := self.hu.read(0.5)) is not None and got[0] == 144:
+            pass  # the tuner's reports
+        self.assertIsNotNone(got, "the EQ report follows the source answer")
+        self.assertEqual(got, (138, bytes([1, front, 0]) + bytes(18)))
+
+    def test_the_front_source_change_reports_its_eq(self):
+        curve = bytes(range(1, 19))
+        self.hu.request(8, bytes([1, 11, 3]) + curve)
+        self.choose_source(5)
+        self.assertEqual(self.hu.request(6, bytes([11, 0])), bytes([11, 0]))
+        self.assertEqual(self.expect_audio(1), bytes([11, 3]) + curve)
+        self.hu.request(6, bytes([17, 0]))  # the camera over the source: the audio stays
+        self.assertEqual(self.expect_audio(1)[:2], bytes([11, 3]))
+
+    def test_eq_restore_resets_every_record_and_reports_the_front_source(self):
+        self.choose_source(5)
+        for source in (5, 7):
+            self.hu.request(8, bytes([1, source, 3]) + bytes(range(40, 58)))
+        self.key(164, 1)
+        self.hu.expect_none()
+        self.key(164, 2)
+        self.assertEqual(self.expect_audio(1), bytes([5, 0]) + bytes(18))
+        self.hu.request(6, bytes([7, 0]))
+        self.assertEqual(self.expect_audio(1), bytes([7, 0]) + bytes(18))
+
+    def test_speaker_mode_becomes_the_filter_type_and_3_reports_speakers_then_filters(self):
+        filters = bytes(range(20, 30))
+        self.hu.request(8, b"\x03" + filters)
+        speaker = bytes(range(31, 40))
+        self.hu.request(8, b"\x04" + speaker)
+        self.key(175, 1)
+        self.hu.expect_none()
+        self.assertEqual(self.hu.request(9, b"\x03"), b"\x03\x01" + filters[1:])
+        self.key(175, 4)
+        self.assertEqual(self.hu.request(9, b"\x03")[1], 1, "no mode beyond 2")
+        self.key(175, 3)
+        self.assertEqual(self.expect_audio(4), speaker)
+        self.assertEqual(self.expect_audio(3), b"\x01" + filters[1:])
 
 
 class ReassemblyTest(SimTestCase):

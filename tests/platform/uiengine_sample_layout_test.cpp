@@ -47,6 +47,7 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     std::set<uint32_t> wanted = {2000,  5001,  7800,  8600,  8601,  10500, 10501,
                                  10504, 10506, 10507, 10508, 10510, 10511, 10509};
     for (uint32_t id = 5701; id <= 5719; ++id) wanted.insert(id);
+    wanted.insert({7012, 7013});  // the wallpaper screen
     std::set<uint32_t> bound;
     for (const auto& [id, element] : g_bound) {
         bound.insert(id);
@@ -54,6 +55,8 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     }
     EXPECT_EQ(bound, wanted);
     EXPECT_EQ(g_bound[10507], "volume");
+    EXPECT_EQ(g_bound[7012], "wallpaper");
+    EXPECT_EQ(g_bound[7013], "wallpaper");
     EXPECT_EQ(g_bound[10500], "clock");
     EXPECT_EQ(g_bound[5701], "radio");
 
