@@ -130,7 +130,8 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
         ui.TxBeep(kBeepError);
         return;
     }
-    if (CDDrawControl* osd = ui.OsdControl(); osd && osd->IsKeypadShown()) ViewKey(ui.m_pMpegView, 50, kKeyRelease);
+    if (CDDrawControl* osd = ui.OsdControl(); osd && osd->IsKeypadShown())
+        ViewKey(ui.m_pMpegView, 50, kKeyRelease);
 }
 
 void MonitorHoldKey(UI& ui, KeyCode key, KeyState state) {
@@ -318,7 +319,8 @@ void UI::DefaultKeyProc(KeyCode key, KeyState state) {
     const uint32_t sys = SysStatus();
     if ((sys & kSysOsdState) && !(sys & kSysCameraPicture)) {
         BOOL used = 0;
-        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) used = OverlayKeyProc(key, state);
+        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown())
+            used = OverlayKeyProc(key, state);
         if (!used) used = ViewKey(CurrentViewObj, key, state);
         if (!used && Read([](const SYSTEM_SETTINGS& s) { return s.byRearSource; }) == kViewDisc)
             ViewKey(m_pMpegView, key, state);
@@ -329,7 +331,16 @@ void UI::DefaultKeyProc(KeyCode key, KeyState state) {
 }
 
 BOOL UI::OverlayKeyProc(KeyCode key, KeyState state) {
-    // [pending CDDrawControl] picture adjustment shown: keys 45-48 to PictureAdjustKey, all swallowed, 1
+    if (CDDrawControl* osd = OsdControl(); osd && osd->IsPictureAdjustShown()) {
+        // Keys 47, 48 step the selected row, 45, 46 move the selection; the page swallows every key.
+        constexpr struct {
+            KeyCode key;
+            uint32_t index;
+        } kPictureKeys[] = {{47, 0}, {48, 1}, {45, 2}, {46, 3}};
+        for (const auto& row : kPictureKeys)
+            if (row.key == key) osd->PictureAdjustKey(row.index, state);
+        return 1;
+    }
     if (SysStatus() & kSysOsdState) return 0;
     ViewSendMessage(kMsgUnhandledKey, key, state, 0);
     return 1;
@@ -417,8 +428,13 @@ void UI::GoHome() {
 void UI::PictureKeyProc(KeyState state) {
     if (IsShortRelease(state)) {
         if (IsOverlayMode()) {
-            // [pending CDDrawControl] adjustment shown ? ResetOsd() and set bit 9 : OpenPictureAdjust(navi or
-            // media video)
+            if (CDDrawControl* osd = OsdControl(); osd && osd->IsPictureAdjustShown()) {
+                osd->ResetOsd();
+                ChangeSysStatus(kSysOsdState, true);
+            } else if (osd) {
+                // [pending MediaView] or, on screen 2, the media library shows its own video of a file
+                osd->OpenPictureAdjust(NaviOnTop() ? 1 : 0);
+            }
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;
             // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;

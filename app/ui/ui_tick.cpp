@@ -4,17 +4,17 @@
 #include <tuple>
 #include <utility>
 
+#include "app/base/view_base.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
-#include "app/base/view_base.h"
 #include "osd/manager/draw_control.h"
 #include "platform/board/board.h"
 #include "platform/os/clock.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
-#include "protocol/store/data_manager.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 
 using namespace ui_status;
@@ -107,7 +107,17 @@ void UI::AmpWarningWatch() {
     CProtocol* protocol = RootProtocol();
     if (!protocol || !protocol->IsAmpWarning()) return;
     if (IsOverlayMode()) {
-        // [pending CDDrawControl] ShowVolumeBar(type, volume, byMaxVolume, !byMute, 1, 0)
+        struct Audio {
+            uint32_t maxVolume;
+            uint32_t notMuted;
+        };
+        const Audio audio = Read([](const SYSTEM_SETTINGS& s) {
+            return Audio{s.Audio.byMaxVolume, s.Audio.byMute == 0 ? 1u : 0u};
+        });
+        const int type = protocol->GetMultiVolumeType() & 0x7F;
+        if (CDDrawControl* osd = OsdControl())
+            osd->ShowVolumeBar(static_cast<uint32_t>(type), protocol->GetMultiVolume(type), audio.maxVolume,
+                               audio.notMuted, 1, 0);
     } else {
         ViewSendMessage(kMsgVolume, 2, 0, 0);
     }
@@ -188,7 +198,8 @@ void UI::AutoDimmerProc() {
     const uint8_t level = now.illumination ? now.night : now.day;
     platform::board::SetBackLight(level);
     ViewSendMessage(kMsgBacklight, level, 0, 0);
-    // [pending CDDrawControl] if (picture adjustment shown && IsOverlayMode()) PictureKeyProc(kKeyRelease);
+    if (CDDrawControl* osd = OsdControl(); osd && osd->IsPictureAdjustShown() && IsOverlayMode())
+        PictureKeyProc(kKeyRelease);
 }
 
 void UI::SendClockMessage(BOOL force) {

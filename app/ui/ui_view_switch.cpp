@@ -297,7 +297,7 @@ void UI::xChangeSource(uint8_t oldDefault) {
     if (m_pVideoWindow) {
         // [pending CMiniWin] with the navigation program on top and the overlay's mini window shown, show
         // GetDefaultMiniWinKind() (17 only when the mini window holds no call state)
-        // [pending CDDrawControl] ResetPlayStatus()
+        if (CDDrawControl* osd = OsdControl()) osd->ResetPlayStatus();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
@@ -79,10 +80,10 @@ void UI::ShowVolume() {
     const uint32_t type = static_cast<uint32_t>(protocol->GetMultiVolumeType()) & 0x7F;
     const uint32_t volume = protocol->GetMultiVolume(static_cast<int>(type));
     if (IsOverlayMode()) {
-        if (m_pVideoWindow) {
-            // [pending CDDrawControl] ShowVolumeBar(type, volume, AUDIO_SETTINGS::byMaxVolume, notMuted, 0,
-            // 0)
-        }
+        const uint32_t maxVolume =
+            ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMaxVolume; });
+        if (CDDrawControl* osd = OsdControl(); m_pVideoWindow && osd)
+            osd->ShowVolumeBar(type, volume, maxVolume, notMuted, 0, 0);
     } else {
         OpenDUIView(kViewVolumeOverlay, VolumeScreenParam(volume, type, notMuted));
     }

@@ -80,7 +80,8 @@ CDDrawControl::~CDDrawControl() {
     xReleaseVideoOverlay();
     xReleaseDirectDraw();
     m_hLanguage.reset();
-    delete m_pCurrentPage;
+    // Only a page made by its GetInstance is freed; its instance pointer is cleared with it.
+    CDDrawPage::DestroyPage(m_pCurrentPage);
     m_pCurrentPage = nullptr;
     if (g_pInstance == this) g_pInstance = nullptr;
 }

@@ -118,6 +118,35 @@ public:
     void DrawRdsIcons();
     BOOL RefreshPlayTimePanel(uint8_t kind);
     BOOL ShowVideoInfoPanel(uint8_t kind);
+    // The strips' own drawing (the program's page hooks lead here).
+    BOOL PaintInfoStrip(uint32_t code, uint32_t sub, uint32_t showMode);
+    void PaintClock();
+    void PaintAfIcon();
+    void PaintRdsIcons();
+    BOOL PaintPlayTimePanel(uint8_t kind);
+    BOOL PaintVideoInfoPanel(uint8_t kind);
+    // kind 0 audio, 3 navigation, 4 telephone; withFill 0 shows 0 without fill; direct draws into the
+    // back buffer and only flips.
+    BOOL ShowVolumeBar(uint32_t kind, uint32_t volume, uint32_t maxVolume, uint32_t withFill,
+                       uint32_t ampWarning, uint32_t direct);
+    BOOL RequestInfoStrip(uint32_t code, uint32_t sub, uint32_t showMode);
+    void ResetPlayStatus() { m_byStickyPlayStatus = 255; }
+    void ShowiPodPlayStatus();
+    void DrawBtIcon(BOOL present);
+    void DrawMuteIcon(BOOL amp);
+    BOOL DrawPlayTime(uint8_t kind);
+    BOOL DrawFileCounter(uint8_t kind);
+    void DrawProgressBar(uint32_t value, uint32_t max, uint8_t kind);
+    BOOL RefreshiPodPlayTime(BOOL present);
+    void DrawiPodPlayTime();
+    void DrawiPodTrackCounter();
+    // --- picture adjust ---
+    BOOL OpenPictureAdjust(BOOL backlightOnly);
+    // index 0 minus, 1 plus, 2 row up, 3 row down; only for key states 1 and 3.
+    BOOL PictureAdjustKey(uint32_t index, uint32_t state);
+    BOOL IsPictureAdjustShown() const { return m_dwPictureShown != 0; }
+    void PictureTouch(uint32_t point);
+    void PicturePenUp(uint32_t point);
 
     // --- built-in screens ---
     // Three source codes 1 to 19; FALSE when one is outside.
@@ -300,6 +329,17 @@ private:
     void xShortcutAction(uint8_t row);
     void xEnterProgram(uint8_t programId);
     static void xSendKey(uint32_t key);
+
+    // Strips and picture adjust.
+    void xStripBase(BOOL amp);
+    void xStripText(const std::u16string& text, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    uint32_t font, uint32_t format, BOOL toBack);
+    void xDrawPictureRow(uint8_t row, uint32_t state);
+    void xPictureSliders(int row);
+    void xPictureHighlight();
+    void xPictureAction(uint8_t row);
+    int32_t* xPictureField(uint8_t valueRow);
+    void xClosePictureAdjust();
 
     std::unique_ptr<LanguageModule> m_hLanguage;
     std::unique_ptr<platform::gdi::Bitmap> m_hStripBackground;

@@ -4,12 +4,28 @@
 
 #include <array>
 
+#include "osd/manager/draw_control.h"
+
 namespace {
 
 // One row per page unit; none exists yet.
 constexpr std::array<OsdPageRow, 0> kPages{};
 
-const OsdPageHookTable kHooks{};
+// The strips and the picture adjust page are the manager's own drawing.
+const OsdPageHookTable kHooks = [] {
+    OsdPageHookTable hooks;
+    hooks.pictureTouch = [](CDDrawControl& m, uint32_t point) { m.PictureTouch(point); };
+    hooks.picturePenUp = [](CDDrawControl& m, uint32_t point) { m.PicturePenUp(point); };
+    hooks.showInfoStrip = [](CDDrawControl& m, uint32_t code, uint32_t sub, uint32_t showMode) {
+        return m.PaintInfoStrip(code, sub, showMode);
+    };
+    hooks.drawClock = [](CDDrawControl& m) { m.PaintClock(); };
+    hooks.toggleAfIcon = [](CDDrawControl& m) { m.PaintAfIcon(); };
+    hooks.drawRdsIcons = [](CDDrawControl& m) { m.PaintRdsIcons(); };
+    hooks.playTimePanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintPlayTimePanel(kind); };
+    hooks.videoInfoPanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintVideoInfoPanel(kind); };
+    return hooks;
+}();
 
 std::span<const OsdPageRow> g_rows = kPages;
 const OsdPageHookTable* g_hooks = &kHooks;

@@ -8,6 +8,7 @@
 
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
+#include "osd/manager/draw_control.h"
 #include "platform/board/board.h"
 #include "platform/board/board_test_controls.h"
 #include "tests/app/ui/ui_input_fixture.h"
@@ -146,12 +147,17 @@ TEST_F(UiTickTest, AutomaticDimmerFollowsTheIlluminationWithIgnitionOn) {
 }
 
 TEST_F(UiTickTest, AmplifierWarningGoesToTheLayoutOutsideOverlayMode) {
+    m_clock->SetSleepAdvances(true);  // the overlay's strip waits between its drawing steps
     Ui().AmpWarningWatch();
     SetDev(kDevAmpWarning, true);
     Ui().AmpWarningWatch();
     SetSys(kSysVideoPlaying, true);  // overlay mode: the overlay's volume bar shows it
     Ui().AmpWarningWatch();
     EXPECT_EQ(MessagesWithId(10507), (std::vector<Msg>{{10507, 2, 0, 0}}));
+    const CDDrawControl* osd = Ui().OsdControl();
+    ASSERT_NE(osd, nullptr);
+    EXPECT_EQ(osd->m_dwStripShown, 1u);
+    EXPECT_EQ(osd->m_byStripKind, 1);
 }
 
 TEST_F(UiTickTest, IgnitionOffHandsTheScreenToTheTouchDriver) {

@@ -1,0 +1,139 @@
+// The bottom strip and the picture adjust page, drawn from a skin of solid bitmaps. The information
+// strip is drawn and presented (background, icons, clock, text); one picture adjust step redraws its
+// slider, the values and the row highlight and presents. The 1 ms drawing waits and the 2 ms present
+// wait advance the fake clock and are reported apart from the work.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "osd/manager/draw_control.h"
+#include "osd/manager/string_table.h"
+#include "platform/ddraw/display_driver.h"
+#include "platform/os/device_path.h"
+#include "platform/os/fake_clock.h"
+#include "platform/os/utf16.h"
+#include "platform/win/font_resource.h"
+
+namespace {
+
+void WriteSolidBmp(const std::string& path, int width, int height, uint32_t colour) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> b;
+    auto put16 = [&](uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    b.push_back('B');
+    b.push_back('M');
+    for (uint32_t v :
+         {54 + stride * height, 0u, 54u, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+        put32(v);
+    put16(1);
+    put16(24);
+    for (uint32_t v : {0u, stride * height, 2835u, 2835u, 0u, 0u}) put32(v);
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            b.push_back(static_cast<uint8_t>(colour));
+            b.push_back(static_cast<uint8_t>(colour >> 8));
+            b.push_back(static_cast<uint8_t>(colour >> 16));
+        }
+        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < stride; ++pad) b.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A device root with the strips' skin; removed when it ends.
+class SkinRoot {
+public:
+    SkinRoot() {
+        char tmpl[] = "/tmp/tk58-strip-bench-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        m_root = tmpl;
+        const std::string skin = m_root + "/FlashDisk/TK58/DDrawResource/";
+        std::filesystem::create_directories(skin);
+        platform::os::SetDeviceRoot(m_root);
+        platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf");
+        const struct {
+            uint32_t id;
+            int w;
+            int h;
+        } kSkin[] = {{847, 800, 36}, {702, 30, 30},   {703, 30, 30},  {705, 30, 30},  {1461, 100, 32},
+                     {708, 30, 30},  {823, 558, 345}, {824, 115, 58}, {825, 115, 58}, {827, 115, 58},
+                     {828, 115, 58}, {830, 4, 10},    {845, 120, 60}, {1346, 20, 20}, {1347, 20, 20},
+                     {1348, 20, 20}, {1349, 20, 20}};
+        for (const auto& s : kSkin)
+            WriteSolidBmp(skin + platform::os::ToUtf8(std::u16string(LoadProgramString(s.id))), s.w, s.h,
+                          0x204060 + s.id);
+    }
+    ~SkinRoot() {
+        if (m_root.empty()) return;
+        platform::win::ReleaseFontResources();
+        platform::os::SetDeviceRoot("");
+        std::filesystem::remove_all(m_root);
+    }
+    bool Ok() const { return !m_root.empty(); }
+
+private:
+    std::string m_root;
+};
+
+void BM_InfoStrip(benchmark::State& state) {
+    SkinRoot skin;
+    platform::os::ScopedFakeClock clock;
+    clock->SetSleepAdvances(true);
+    platform::ddraw::DisplayDriver::Instance().ResetControls();
+    CDDrawControl* osd = CDDrawControl::GetInstance();
+    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1)) {
+        state.SkipWithError("no overlay");
+        delete osd;
+        return;
+    }
+    const uint32_t t0 = clock->TickCount();
+    for (auto _ : state) {
+        if (!osd->RequestInfoStrip(18, 0, 0)) {
+            state.SkipWithError("strip not drawn");
+            break;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["waits_ms_per_strip"] = n > 0 ? (clock->TickCount() - t0) / n : 0;
+    delete osd;
+}
+BENCHMARK(BM_InfoStrip)->Unit(benchmark::kMillisecond);
+
+void BM_PictureAdjustStep(benchmark::State& state) {
+    SkinRoot skin;
+    platform::os::ScopedFakeClock clock;
+    clock->SetSleepAdvances(true);
+    platform::ddraw::DisplayDriver::Instance().ResetControls();
+    CDDrawControl* osd = CDDrawControl::GetInstance();
+    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !osd->OpenPictureAdjust(0)) {
+        state.SkipWithError("no overlay");
+        delete osd;
+        return;
+    }
+    const uint32_t t0 = clock->TickCount();
+    uint32_t key = 1;
+    for (auto _ : state) {
+        // Plus and minus in turn keep the value inside its range: every press is a step.
+        osd->PictureAdjustKey(key, 1);
+        key ^= 1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["waits_ms_per_step"] = n > 0 ? (clock->TickCount() - t0) / n : 0;
+    delete osd;
+}
+BENCHMARK(BM_PictureAdjustStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
