@@ -1,10 +1,14 @@
 """The global script objects end to end: the layout's "StartMsgOK" reaches the simulated MCU as key
-163, and a new volume from the MCU is shown through the layout's volume screen.
+163, and a new volume from the MCU is shown through the layout's volume screen (while there is no video
+window, not by an overlay strip).
 """
 
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
+import png_reader
 import tk58
 
 
@@ -50,6 +54,15 @@ class GlobalMethodsTest(tk58.Tk58TestCase):
         told = s.tk.wait_line(r"^msg @volume 10507 1 22 0$", since=since)  # not muted, the new volume
         lines = s.tk.lines(since)
         self.assertLess(lines.index(shown), lines.index(told), "the screen opens before its message")
+        # Without a video window the layout shows the volume: the overlay draws no strip of its own.
+        with tempfile.TemporaryDirectory(prefix="tk58-volume-") as folder:
+            target = Path(folder) / "screen.png"
+            mark = s.tk.mark()
+            s.tk.send(f"capture {target}")
+            self.assertEqual(s.tk.wait_line(lambda line: line in ("ok", "fail"), since=mark), "ok")
+            width, height, rows = png_reader.read_png(target)
+        self.assertEqual((width, height), (800, 480))
+        self.assertEqual(set(rows), {bytes(800 * 3)}, "an overlay pixel on the composed screen")
 
 
 if __name__ == "__main__":
