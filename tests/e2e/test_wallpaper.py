@@ -79,6 +79,25 @@ class WallpaperTest(tk58.Tk58TestCase):
         msg = s.tk.wait_msg(id=7012, since=mark)
         self.assertEqual((msg.a, msg.b, msg.c), (0, 0, 0))
 
+        # The choice is kept: after a restart on the same root the layout's start draws it again.
+        self.assertEqual(s.tk.stop(), 0)
+        again = tk58.Tk58(s.root, {"COM7:": s.mcu.pty_path})
+        self.addCleanup(again.kill)
+        again.start()
+        self.assertEqual(again.call("CreateOutDrawElement", "WallpaperFront", 800, 480).value,
+                         tk58.Element("image1"))
+        mark = again.mark()
+        self.assertEqual(again.call_ok("InitializeWallpaper", 0), 0)
+        self.assertEqual(again.wait_msg(id=7012, since=mark).a, 4)
+        with open(block_name(s.root.path("\\"), "WallpaperFront"), "rb") as f:
+            pixels = mmap.mmap(f.fileno(), 800 * 480 * 4, access=mmap.ACCESS_READ)
+            b, g, r = pixels[(240 * 800 + 400) * 4:(240 * 800 + 400) * 4 + 3]
+            corner = tuple(pixels[0:3])
+            pixels.close()
+        self.assertTrue(g > 240 and r < 16 and b < 16, (r, g, b))
+        self.assertEqual(corner, (0, 0, 0))
+        self.assertEqual(again.stop(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
