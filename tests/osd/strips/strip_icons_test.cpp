@@ -89,7 +89,8 @@ protected:
     }
     // How often the profile state was asked for profile 1, and for any other profile.
     std::pair<int, int> ProfileQueries() const {
-        std::istringstream journal(m_fake.FakeBluetoothJournal());
+        const char* text = m_fake.FakeBluetoothJournal();
+        std::istringstream journal(text ? text : "");
         std::pair<int, int> n{0, 0};
         for (std::string line; std::getline(journal, line);) {
             if (line.rfind("GetBTProfileState", 0) != 0) continue;
@@ -196,6 +197,7 @@ TEST_F(StripIconsTest, BluetoothIconByProfileStateStripAndMode) {
             RemoveBt();
         else
             InstallBt(c.bt == Bt::kConnected);
+        if (HasFatalFailure()) return;
         Osd().ClearSurface(0);
         const uint32_t before = IconAt(kBt);
         Osd().m_dwStripShown = c.stripShown ? 1 : 0;
@@ -214,6 +216,7 @@ TEST_F(StripIconsTest, BluetoothIconByProfileStateStripAndMode) {
 
 TEST_F(StripIconsTest, BluetoothIconIsPresentedOnlyWhenAsked) {
     InstallBt(true);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Osd().ShowOverlay(1));
     Osd().ClearSurface(0);  // it ends the strip too: the flags come after
     ASSERT_TRUE(Osd().Present(0));
