@@ -26,9 +26,15 @@ class RunToolTest(unittest.TestCase):
     def env(self):
         return dict(os.environ, TK58_RUN_DIR=str(self.root.base), TK58_BIN_DIR=str(tk58.BIN_DIR))
 
-    def run_tool(self, stdin: bytes = b"", timeout: float = 4 * tk58.TIMEOUT):
-        return subprocess.run([str(RUN)], input=stdin, capture_output=True, env=self.env(),
-                              timeout=timeout)
+    def run_tool(self, stdin: bytes = b"", timeout: float = 8 * tk58.TIMEOUT):
+        # tools/run starts every peer one after the other before TK58: under a sanitizer on a loaded
+        # machine that takes a while. A run that does not end says how far it came.
+        try:
+            return subprocess.run([str(RUN)], input=stdin, capture_output=True, env=self.env(),
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired as expired:
+            said = (expired.stdout or b"") + (expired.stderr or b"")
+            self.fail(f"tools/run did not end within {timeout} s; it said:\n{said.decode(errors='replace')}")
 
     def start_tk58(self):
         mcu = SimMcu()
@@ -75,7 +81,7 @@ class RunToolTest(unittest.TestCase):
         while "rx cmd 0 [" not in sim_log.read_text() and time.monotonic() < deadline:
             time.sleep(0.02)
         self.assertIn("rx cmd 0 [", sim_log.read_text())  # the program spoke to the peer
-        out, err = proc.communicate(b"call GetViewID\nquit\n", timeout=4 * tk58.TIMEOUT)
+        out, err = proc.communicate(b"call GetViewID\nquit\n", timeout=8 * tk58.TIMEOUT)
         self.assertEqual(proc.returncode, 0, (err + out).decode())
         self.assertRegex(out.decode(), r"run: simulated mcu on /dev/pts/\d+ as COM7:")
         self.assertRegex(out.decode(), r"(?m)^ok -?\d+$")  # the console answered the call
