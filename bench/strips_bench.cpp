@@ -17,39 +17,11 @@
 #include "platform/os/fake_clock.h"
 #include "platform/os/utf16.h"
 #include "platform/win/font_resource.h"
+#include "tests/support/bmp24.h"
 
 namespace {
 
-void WriteSolidBmp(const std::string& path, int width, int height, uint32_t colour) {
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    std::vector<uint8_t> b;
-    auto put16 = [&](uint32_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto put32 = [&](uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    b.push_back('B');
-    b.push_back('M');
-    for (uint32_t v :
-         {54 + stride * height, 0u, 54u, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
-        put32(v);
-    put16(1);
-    put16(24);
-    for (uint32_t v : {0u, stride * height, 2835u, 2835u, 0u, 0u}) put32(v);
-    for (int row = 0; row < height; ++row) {
-        for (int x = 0; x < width; ++x) {
-            b.push_back(static_cast<uint8_t>(colour));
-            b.push_back(static_cast<uint8_t>(colour >> 8));
-            b.push_back(static_cast<uint8_t>(colour >> 16));
-        }
-        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < stride; ++pad) b.push_back(0);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using test_support::WriteSolidBmp;
 
 // A device root with the strips' skin; removed when it ends.
 class SkinRoot {

@@ -18,6 +18,7 @@
 #include "platform/win/font_resource.h"
 #include "protocol/library_entry.h"
 #include "protocol/mcu/protocol.h"
+#include "tests/support/bmp24.h"
 #include "protocol/system_data.h"
 
 class DrawControlTest : public ::testing::Test {
@@ -72,44 +73,4 @@ protected:
     std::unique_ptr<CSystemData> m_root;
 };
 
-// A 24-bit BMP whose pixel (x, y) is colour(x, y), written byte by byte.
-template <class Colour>
-std::vector<uint8_t> MakeBmp24(int width, int height, Colour colour) {
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t size = 54 + stride * height;
-    std::vector<uint8_t> b;
-    auto put16 = [&](uint32_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto put32 = [&](uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    b.push_back('B');
-    b.push_back('M');
-    put32(size);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(stride * height);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int row = height - 1; row >= 0; --row) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = colour(x, row);
-            b.push_back(static_cast<uint8_t>(c));
-            b.push_back(static_cast<uint8_t>(c >> 8));
-            b.push_back(static_cast<uint8_t>(c >> 16));
-        }
-        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < stride; ++pad) b.push_back(0);
-    }
-    return b;
-}
+using test_support::MakeBmp24;
