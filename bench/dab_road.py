@@ -11,47 +11,31 @@ under 250 ms).
 """
 
 import argparse
-import math
 import os
-import random
-import statistics
 import sys
-import time
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
+
+from console_road import print_figures, time_commands  # noqa: E402
 os.environ.setdefault("TK58_SOURCE_DIR", str(SOURCE_DIR))
 
 VIEW_UPDATE_MS = 100
 MSG_SERVICE = 9202
 
 
-def percentile(samples: list[float], p: float) -> float:
-    """Nearest-rank percentile."""
-    ordered = sorted(samples)
-    rank = min(len(ordered), max(1, math.ceil(p / 100 * len(ordered))))
-    return ordered[rank - 1]
-
-
 def measure(commands: int, program: Path) -> list[float]:
     import tk58
 
-    samples = []
     with tk58.Session(program=program, peers=("mcu", "modules"), area=1) as s:
         s.mcu.wait_frame(9, b"\x03", timeout=tk58.TIMEOUT)
         s.tk.call_ok("RegisteMsgElement", MSG_SERVICE, tk58.Element("DabService"))
         since = s.tk.mark()
         s.mcu.report_source(20)
         s.tk.wait_line("layout OpenDUIView 20", since=since)
-        rng = random.Random(58)
-        for _ in range(commands):
-            time.sleep(rng.uniform(0, VIEW_UPDATE_MS / 1000))
-            since = s.tk.mark()
-            start = time.monotonic()
-            s.tk.send("call OnDABRadioKey 3 0 0")
-            s.tk.wait_line(lambda line: line.startswith(f"msg @DabService {MSG_SERVICE} "), since=since)
-            samples.append((time.monotonic() - start) * 1000)
+        fits = lambda line: line.startswith(f"msg @DabService {MSG_SERVICE} ")  # noqa: E731
+        samples = time_commands(s, commands, VIEW_UPDATE_MS, lambda: ("call OnDABRadioKey 3 0 0", fits))
     return samples
 
 
@@ -61,10 +45,7 @@ def main(argv=None) -> int:
     parser.add_argument("--bin", type=Path, default=SOURCE_DIR / "build" / "bin", help="folder of TK58")
     args = parser.parse_args(argv)
     samples = measure(args.commands, args.bin / "TK58")
-    print(f"DAB road, {len(samples)} commands (call OnDABRadioKey 3 0 0 -> msg {MSG_SERVICE}):")
-    print(f"  median {statistics.median(samples):7.1f} ms")
-    print(f"  p99    {percentile(samples, 99):7.1f} ms")
-    print(f"  min    {min(samples):7.1f} ms   max {max(samples):7.1f} ms")
+    print_figures(f"DAB road, {len(samples)} commands (call OnDABRadioKey 3 0 0 -> msg {MSG_SERVICE}):", samples)
     print(f"  against the view's {VIEW_UPDATE_MS} ms update (goal: median < 150 ms, p99 < 250 ms)")
     return 0
 

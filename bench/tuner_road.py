@@ -12,28 +12,19 @@ against the sum of the periods on that road (10 ms protocol tick + 100 ms view u
 """
 
 import argparse
-import math
-import random
 import os
-import statistics
 import sys
-import time
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
+
+from console_road import print_figures, time_commands  # noqa: E402
 os.environ.setdefault("TK58_SOURCE_DIR", str(SOURCE_DIR))
 
 TICK_MS = 10
 VIEW_UPDATE_MS = 100
 MSG_FREQ = 5702
-
-
-def percentile(samples: list[float], p: float) -> float:
-    """Nearest-rank percentile."""
-    ordered = sorted(samples)
-    rank = min(len(ordered), max(1, math.ceil(p / 100 * len(ordered))))
-    return ordered[rank - 1]
 
 
 def next_station(tuner, stations) -> int:
@@ -46,7 +37,6 @@ def measure(presses: int, program: Path) -> list[float]:
     import tk58
     from mcu_tuner import STATIONS
 
-    samples = []
     with tk58.Session(program=program, seek_time=0.0) as s:
         s.mcu.wait_frame(9, b"\x03", timeout=tk58.TIMEOUT)
         s.tk.call_ok("RegisteMsgElement", MSG_FREQ, tk58.Element("RadioFreq"))
@@ -54,16 +44,12 @@ def measure(presses: int, program: Path) -> list[float]:
         s.mcu.report_source(5)
         s.mcu.report_tuner()
         s.tk.wait_msg(id=MSG_FREQ, since=since)
-        rng = random.Random(58)
-        for _ in range(presses):
-            # A press lands anywhere in the view's update period, not right behind the last message.
-            time.sleep(rng.uniform(0, VIEW_UPDATE_MS / 1000))
+
+        def step():
             khz = next_station(s.mcu.tuner, STATIONS) * 10
-            since = s.tk.mark()
-            start = time.monotonic()
-            s.tk.send("call OnRadioKey 3 0 0")
-            s.tk.wait_line(lambda line: line.startswith(f"msg @RadioFreq {MSG_FREQ} {khz} "), since=since)
-            samples.append((time.monotonic() - start) * 1000)
+            return "call OnRadioKey 3 0 0", lambda line: line.startswith(f"msg @RadioFreq {MSG_FREQ} {khz} ")
+
+        samples = time_commands(s, presses, VIEW_UPDATE_MS, step)
     return samples
 
 
@@ -74,10 +60,7 @@ def main(argv=None) -> int:
     args = parser.parse_args(argv)
     samples = measure(args.presses, args.bin / "TK58")
     budget = TICK_MS + VIEW_UPDATE_MS
-    print(f"tuner road, {len(samples)} presses (call OnRadioKey 3 0 0 -> msg {MSG_FREQ}):")
-    print(f"  median {statistics.median(samples):7.1f} ms")
-    print(f"  p99    {percentile(samples, 99):7.1f} ms")
-    print(f"  min    {min(samples):7.1f} ms   max {max(samples):7.1f} ms")
+    print_figures(f"tuner road, {len(samples)} presses (call OnRadioKey 3 0 0 -> msg {MSG_FREQ}):", samples)
     print(f"  periods on the road: {TICK_MS} ms tick + {VIEW_UPDATE_MS} ms view update = {budget} ms")
     return 0
 
