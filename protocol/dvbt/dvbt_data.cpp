@@ -51,6 +51,12 @@ uint32_t GetLe32(const uint8_t* at) {
     return value;
 }
 
+// One step through count positions, wrapping at both ends; an index outside them starts again at an end.
+int32_t StepIndex(int32_t index, int32_t count, bool up) {
+    if (up) return (index < 0 || index + 1 >= count) ? 0 : index + 1;
+    return (index <= 0 || index > count) ? count - 1 : index - 1;
+}
+
 // Whether a deadline on the wrapping millisecond clock has come.
 bool Due(uint32_t due) {
     return static_cast<int32_t>(platform::os::TickCount() - due) >= 0;
@@ -341,22 +347,14 @@ void CDVBTData::ChannelCtr(uint8_t up, uint8_t mode) {
     case 1: {
         const int32_t total = std::min<int32_t>(m_dwFavListTotal, kDvbtListSize);
         if (total <= 0) return;
-        if (up) {
-            m_nFavIndex = (m_nFavIndex < 0 || m_nFavIndex + 1 >= total) ? 0 : m_nFavIndex + 1;
-        } else {
-            m_nFavIndex = (m_nFavIndex <= 0 || m_nFavIndex > total) ? total - 1 : m_nFavIndex - 1;
-        }
+        m_nFavIndex = StepIndex(m_nFavIndex, total, up);
         Send_DVBT_Cmd(kDvbtKindSetting, 32, 2, static_cast<int32_t>(m_adwFavList[m_nFavIndex]));
         break;
     }
     case 2: {
         const int32_t count = m_byTpCount;
         if (count == 0) return;
-        if (up) {
-            m_nTpIndex = (m_nTpIndex < 0 || m_nTpIndex + 1 >= count) ? 0 : m_nTpIndex + 1;
-        } else {
-            m_nTpIndex = (m_nTpIndex <= 0 || m_nTpIndex > count) ? count - 1 : m_nTpIndex - 1;
-        }
+        m_nTpIndex = StepIndex(m_nTpIndex, count, up);
         Send_DVBT_Cmd(kDvbtKindSetting, 98, 1, m_nTpIndex);
         break;
     }
