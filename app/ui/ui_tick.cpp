@@ -69,7 +69,7 @@ void UI::TimerTick() {
     AmpWarningWatch();
     IgnitionWatch();
     ChangeMpuStatus(kMpuUiTick, true);
-    // [pending CDDrawControl] overlay shown in mode 14: its mini window's tick (CMiniWin, second operation)
+    // [pending CMiniWin] overlay shown in mode 14: the mini window's tick (its second operation)
 }
 
 void UI::ParkingWatch() {
