@@ -83,8 +83,7 @@ UI::UI(const ViewFactory& factory) {
             this->*xViewField(kind) = nullptr;  // a view that cannot be made stays absent
         }
     }
-    // The settings pages work on the protocol's block from now on.
-    if (CProtocol* protocol = xProtocol()) SettingsPage::SetSettings(&protocol->m_SysSettings);
+    // The setup view, made above, has pointed the settings pages at the protocol's block.
     // m_csLock is a member: it exists from here on.
 }
 

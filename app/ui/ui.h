@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class SetupView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -104,6 +105,8 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    // The setup view, or null while its slot holds another view.
+    SetupView* SetupObject() const;
 
     // Creates the program's own views.
     UI();
@@ -180,6 +183,8 @@ public:
     BOOL SourceKeyHandle(uint8_t source, KeyCode key, KeyState state);
     // The wallpapers back to their default pictures.
     void ResetWallpapers();
+    // The home menu's arrangement back to its defaults (while the home view exists).
+    void ResetHomeLayout();
     // The picture of the camera (while it is wanted) or of the current AV input is missing.
     BOOL IsNoVideoSignal();
     // The normal beep, then the program's mute toggles and the device state goes to the MCU and the

@@ -5,6 +5,7 @@
 #include "app/eq/eq_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/setup/setup_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
@@ -23,12 +24,10 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},
-    {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>},
-    {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>},
-    {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},       {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>}, {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>}, {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Setup, &Make<SetupView>},
 };
 
 }  // namespace
@@ -55,4 +54,8 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+SetupView* UI::SetupObject() const {
+    return dynamic_cast<SetupView*>(m_pSetupView);
 }
