@@ -64,6 +64,7 @@ class UnitState:
         self.init_info = (0, 0)  # init answer D0 and D1; their meaning is the firmware's own
         self.front_source = 0
         self.rear_source = 0
+        self.area = area
         self.groups = _default_groups(area)
         self._clock = clock or datetime.datetime(2024, 5, 17, 10, 30)
         self._clock_base = time.monotonic()
@@ -201,6 +202,14 @@ class UnitState:
             if group == 4:
                 return bytes(self.speaker[3:9] + self.speaker[0:3])
             return b""
+
+    def restore_settings(self) -> None:
+        """The firmware's settings restore: every settings group back to its default (the clock
+        keeps running)."""
+        with self._lock:
+            clock = bytes(self.groups[2])
+            self.groups = _default_groups(self.area)
+            self.groups[2][:] = clock
 
     def restore_eq(self) -> None:
         """The firmware's EQ restore: every source back to mode 0 and a flat curve."""

@@ -35,9 +35,11 @@ REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30,
 REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 
 SOURCE_TUNER = 5
-# Keys of the audio pages: 164 with EQ_RESTORE restores the EQ records; 175 takes a speaker (filter)
-# mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
+# Key 164: with SETTINGS_RESTORE the MCU restores its settings groups and reports them (154), with
+# EQ_RESTORE the EQ records. Key 175 takes a speaker (filter) mode 0 to 2, or SPEAKER_REPORT to report
+# the speaker and filter groups again.
 KEY_EQ = 164
+SETTINGS_RESTORE = 0
 EQ_RESTORE = 2
 KEY_SPEAKER = 175
 SPEAKER_MODES = (0, 1, 2)
@@ -261,6 +263,9 @@ class SimMcu(SerialPeer):
             elif code == CMD_AUTO_STORE:
                 self._then(self.auto_store_time,
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        elif code == KEY_EQ and value == SETTINGS_RESTORE:
+            self.unit.restore_settings()
+            self._then(0, lambda: [(154, self.unit.settings_answer())])
         elif code == KEY_EQ and value == EQ_RESTORE:
             self.unit.restore_eq()
             self._then(0, lambda: [self._audio_report(1)])

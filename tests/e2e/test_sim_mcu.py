@@ -24,6 +24,7 @@ from tk58 import Element, SimMcu
 SIM_DIR = tk58.SOURCE_DIR / "sim" / "mcu"
 sys.path.insert(0, str(SIM_DIR))
 import mcu_control  # noqa: E402
+import mcu_unit  # noqa: E402
 
 CLOCK = datetime.datetime(2024, 5, 17, 10, 30)
 CLOCK_BYTES = bytes([10, 30, 0x07, 0xE8, 5, 17])  # hour, minute, year high, year low, month, day
@@ -339,6 +340,18 @@ class AudioPagesTest(SimTestCase):
         self.assertEqual(self.expect_audio(1), bytes([5, 0]) + bytes(18))
         self.hu.request(6, bytes([7, 0]))
         self.assertEqual(self.expect_audio(1), bytes([7, 0]) + bytes(18))
+
+    def test_settings_restore_brings_back_the_default_groups_and_reports_them(self):
+        self.assertEqual(self.hu.request(24, bytes([1, 0x3F, 0x12, 0x34, 5, 6])), b"\x01")
+        self.assertEqual(self.hu.request(24, bytes([0]) + bytes(range(1, 16))), b"\x00")
+        self.assertEqual(self.mcu.unit.group(1), bytes([0x3F, 0x12, 0x34, 5, 6]))
+        defaults = mcu_unit.UnitState(asp_type=2)
+        self.key(164, 0)
+        report = self.hu.expect(154)
+        self.assertEqual(self.mcu.unit.group(1), defaults.group(1))
+        self.assertEqual(self.mcu.unit.group(0), defaults.group(0))
+        self.assertEqual(len(report), mcu_unit.SETTINGS_ANSWER_SIZE)
+        self.assertEqual(report[18:23], bytes(5))  # group 1 B1 to B5 of the answer
 
     def test_speaker_mode_becomes_the_filter_type_and_3_reports_speakers_then_filters(self):
         filters = bytes(range(20, 30))
