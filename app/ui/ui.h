@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class UpgradeView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -104,6 +105,9 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    UpgradeView* UpgradeObject() const;
+    // Progress of the Bluetooth module's update: to the upgrade view while the update runs.
+    void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
 
     // Creates the program's own views.
     UI();

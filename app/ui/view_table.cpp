@@ -6,6 +6,7 @@
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
+#include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
@@ -23,12 +24,10 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},
-    {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>},
-    {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>},
-    {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},           {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>},     {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>},     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Upgrade, &Make<UpgradeView>},
 };
 
 }  // namespace
@@ -55,4 +54,8 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+UpgradeView* UI::UpgradeObject() const {
+    return dynamic_cast<UpgradeView*>(m_pUpgradeView);
 }
