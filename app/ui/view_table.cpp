@@ -7,6 +7,7 @@
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
@@ -29,6 +30,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::BT, &Make<BTView>},
 };
 
 }  // namespace
@@ -55,4 +57,18 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+BTView* UI::BTObject() const {
+    return dynamic_cast<BTView*>(m_pBTView);
+}
+
+BOOL UI::IsBTConnected() {
+    BTView* bt = BTObject();
+    return bt && bt->GetDeviceIndicator() ? 1 : 0;
+}
+
+uint8_t UI::GetBTServiceSupport() {
+    BTView* bt = BTObject();
+    return bt ? bt->GetServiceSupport() : 0;
 }
