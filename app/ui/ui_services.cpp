@@ -85,21 +85,8 @@ BOOL UI::SetWideScreen(BOOL on) {
 
 // --- Bluetooth ---
 
-BOOL UI::IsBTConnected() {
-    uint32_t indicator = 0;
-    if (BTObject()) {
-        // [pending BTView] indicator = BTObject()->GetDeviceIndicator()
-    }
-    return indicator != 0 ? 1 : 0;
-}
-
-uint8_t UI::GetBTServiceSupport() {
-    uint8_t services = 0;
-    if (BTObject()) {
-        // [pending BTView] services = BTObject()->GetServiceSupport()
-    }
-    return services;
-}
+// UI::IsBTConnected and UI::GetBTServiceSupport ask the Bluetooth view: they live with the table of
+// screens (view_table.cpp), the one unit that knows the views' classes.
 
 // --- the rest ---
 

@@ -277,8 +277,7 @@ int UI::DetectSourceChange() {
         }
         return kSourceWatches[i].code;
     }
-    uint8_t btService = 0;
-    // [pending BTView] if (BTView* bt = BTObject()) btService = bt->GetServiceSupport();
+    const uint8_t btService = GetBTServiceSupport();
     if (btService != g_abySourceStatus[kBTServiceWatch]) {
         g_abySourceStatus[kBTServiceWatch] = btService;
         return kBTServiceCode;

@@ -8,6 +8,7 @@
 #include "app/ui/ui.h"
 #include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
@@ -23,12 +24,19 @@ struct ScreenRow {
     std::unique_ptr<ViewBase> (*make)();
 };
 
+// One row per screen (kept one per line so that rows added side by side merge cleanly).
+// clang-format off
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},           {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>},     {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>},     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},
+    {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>},
+    {ViewKind::Dab, &Make<DabView>},
     {ViewKind::Upgrade, &Make<UpgradeView>},
+    {ViewKind::BT, &Make<BTView>},
 };
+// clang-format on
 
 }  // namespace
 
@@ -58,4 +66,18 @@ DabView* UI::DabObject() const {
 
 UpgradeView* UI::UpgradeObject() const {
     return dynamic_cast<UpgradeView*>(m_pUpgradeView);
+}
+
+BTView* UI::BTObject() const {
+    return dynamic_cast<BTView*>(m_pBTView);
+}
+
+BOOL UI::IsBTConnected() {
+    BTView* bt = BTObject();
+    return bt && bt->GetDeviceIndicator() ? 1 : 0;
+}
+
+uint8_t UI::GetBTServiceSupport() {
+    BTView* bt = BTObject();
+    return bt ? bt->GetServiceSupport() : 0;
 }
