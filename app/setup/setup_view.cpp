@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/settings/settings_page.h"
 #include "app/setup/setup_languages.h"
+#include "app/setup/system_shell.h"
 #include "app/ui/ui.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/recursive_lock.h"
@@ -39,8 +40,6 @@ constexpr KeyCode kLastPageKey = 49;
 
 constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
 constexpr char16_t kServiceSection[] = u"Service";
-// An absolute device path: the shell is never looked up on a search path.
-constexpr char16_t kShellPath[] = u"\\Windows\\explorer.exe";
 
 struct PageFrom {
     uint8_t firstView;
@@ -200,10 +199,10 @@ void SetupView::xOpenFactoryPage() {
 BOOL SetupView::ExitApp() {
     // The shell is off unless the unit names a gesture for it.
     if (s_shellTarget == 0) return 0;
-    BOOL started = 0;
-    // [pending ProcessLauncher] started = the verified start of kShellPath (no arguments, no search)
-    static_cast<void>(kShellPath);
-    if (!started) return 0;
+    auto shell = StartSystemShell();
+    if (!shell) return 0;
+    // The shell outlives the program.
+    shell->Detach();
     // [pending MediaLibrary] ExitMediaControlMode(1);
     platform::win::PostQuitMessage(0);
     return 1;

@@ -3,6 +3,7 @@ simulated MCU in their settings groups, a set password changes only after a veri
 page gestures follow the unit's settings, and the reset of all settings asks the MCU to restore its
 groups, which come back into the settings block."""
 
+import hashlib
 import os
 import time
 import unittest
@@ -10,7 +11,8 @@ import unittest
 import tk58
 
 SHELL = "\\Windows\\explorer.exe"
-SHELL_RAN = "\\Windows\\shell-ran.txt"
+SHELL_RAN = "\\shell-ran.txt"  # the shell runs in the device root
+SHELL_SCRIPT = "#!/bin/sh\necho ran > shell-ran.txt\n"
 
 
 class SettingsMenuTest(tk58.Tk58TestCase):
@@ -71,8 +73,7 @@ class SettingsMenuTest(tk58.Tk58TestCase):
 
     def test_page_gestures_with_the_default_settings(self):
         tk = self.tk
-        script = self.s.root.write(SHELL, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/shell-ran.txt\"\n")
-        os.chmod(script, 0o755)
+        os.chmod(self.s.root.write(SHELL, SHELL_SCRIPT), 0o755)
         for i in range(19):
             self.assertEqual(tk.call_ok("SetSetupPage", 3 if i % 2 == 0 else 4), 0)
         self.assertEqual(tk.call_ok("ExitApp"), 0)
@@ -85,6 +86,29 @@ class SettingsMenuTest(tk58.Tk58TestCase):
         for i in range(45):
             self.assertEqual(tk.call_ok("SetSetupPage", 4 if i % 2 == 0 else 0), 0)
         tk.wait_line(r"^layout OpenDUIView 73 ", since=since)
+
+    def test_a_service_unit_leaves_for_its_listed_shell(self):
+        os.chmod(self.s.root.write(SHELL, SHELL_SCRIPT), 0o755)
+        ini = self.s.root.path("\\FlashDisk\\TK58\\system.ini")
+        digest = hashlib.sha256(SHELL_SCRIPT.encode()).hexdigest()
+        ini.write_text(ini.read_text(encoding="utf-8").replace("ShellGestureSum=0", "ShellGestureSum=66")
+                       + f"ShellSha256={digest}\n", encoding="utf-8")
+        # The setup view reads the unit's settings when the program starts.
+        self.assertEqual(self.tk.stop(), 0)
+        mark = self.mcu.mark()
+        self.s.tk = self.tk = tk58.Tk58(self.s.root, {tk58.PEERS["mcu"].port: self.mcu.pty_path})
+        self.tk.start()
+        self.mcu.wait_frame(9, b"\x03", since=mark, timeout=tk58.TIMEOUT)
+        for i in range(18):
+            self.assertEqual(self.tk.call_ok("SetSetupPage", 3 if i % 2 == 0 else 4), 0)
+        self.assertFalse(self.s.root.path(SHELL_RAN).exists())
+        self.tk.send("call SetSetupPage 3")
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while self.tk.running or not self.s.root.path(SHELL_RAN).exists():
+            if time.monotonic() > deadline:
+                self.fail("the shell did not start or the program did not end")
+            time.sleep(0.05)
+        self.assertEqual(self.tk.exit_code, 0)
 
     def test_reset_asks_the_mcu_to_restore_and_its_groups_come_back(self):
         tk = self.tk

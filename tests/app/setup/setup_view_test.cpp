@@ -1,16 +1,21 @@
 #include "app/setup/setup_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "app/setup/setup_languages.h"
 #include "platform/os/device_path.h"
+#include "platform/os/sha256.h"
 #include "platform/uiengine/ui_engine.h"
+#include "platform/win/window.h"
 #include "protocol/bt/bt_data.h"
 #include "tests/app/settings/settings_page_fixture.h"
 
@@ -65,6 +70,14 @@ protected:
     void Register(std::initializer_list<uint32_t> ids) {
         auto& engine = platform::uiengine::UIEngine::Instance();
         for (uint32_t id : ids) ASSERT_EQ(UI::RegisteMsgElement(id, engine.ElementByName("setup")), 1);
+    }
+
+    // Takes every message of the loop; whether the quit message was among them.
+    bool DrainLoop() {
+        bool quit = false;
+        platform::win::Message msg{};
+        while (platform::win::PeekMessage(&msg)) quit = quit || msg.message == platform::win::WM_QUIT;
+        return quit;
     }
 
     std::unique_ptr<SetupView> m_view;
@@ -147,6 +160,32 @@ TEST_F(SetupViewTest, ExitAppStartsNothingWhileTheShellIsOff) {
     WriteSystemIni("");
     MakeView();
     EXPECT_EQ(Setup(u"ExitApp"), 0);
+}
+
+TEST_F(SetupViewTest, OnAServiceUnitTheShellGestureStartsTheListedShellAndEndsTheProgram) {
+    MakeUi();
+    const std::string script = "#!/bin/sh\necho ran > shell-ran.txt\n";
+    const auto host = platform::os::ResolveDevicePath(std::string_view("\\Windows\\explorer.exe"));
+    ASSERT_TRUE(host);
+    std::filesystem::create_directories(std::filesystem::path(*host).parent_path());
+    std::ofstream(*host) << script;
+    chmod(host->c_str(), 0755);
+    WriteSystemIni("[Service]\nShellGestureSum=66\nShellSha256=" + platform::os::Sha256Hex(script) + "\n");
+    MakeView();
+    DrainLoop();
+    for (int i = 0; i < 18; ++i) Setup(u"SetSetupPage", {Int(i % 2 == 0 ? 3 : 4)});
+    EXPECT_FALSE(DrainLoop());
+    Setup(u"SetSetupPage", {Int(3)});
+    EXPECT_TRUE(DrainLoop());
+    // The shell runs on its own; it writes its mark in the device root.
+    const std::string mark = m_device->Path() + "/shell-ran.txt";
+    for (int i = 0; i < 1000 && !std::filesystem::exists(mark); ++i) usleep(10'000);
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    // Without its digest listed the shell does not start and the program stays.
+    WriteSystemIni("[Service]\nShellGestureSum=66\n");
+    MakeView();
+    EXPECT_EQ(Setup(u"ExitApp"), 0);
+    EXPECT_FALSE(DrainLoop());
 }
 
 TEST_F(SetupViewTest, PageShownFollowsTheScreenEnteredFrom) {
