@@ -5,6 +5,7 @@
 #include "app/eq/eq_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/swc/swc_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
@@ -29,6 +30,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Swc, &Make<SwcView>},
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ SOURCE_TUNER = 5
 # mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
 KEY_EQ = 164
 EQ_RESTORE = 2
+SWC_RESET = 3  # 164 with 3 clears the steering-wheel table
+SWC_REJECTED = 0x80  # report 165: bit 7 and the entry (from 1) whose step failed
 KEY_SPEAKER = 175
 SPEAKER_MODES = (0, 1, 2)
 SPEAKER_REPORT = 3
@@ -66,9 +68,10 @@ class SimMcu(SerialPeer):
         self._answering = True
         self._drops: dict[int, int] = {}
         self._followups: list | None = None
+        self._swc_reject: set[int] = set()
         self._handlers: dict[int, Callable[[bytes], bytes | None]] = {
             0: self._on_init, 1: self._echo, 2: self._on_device, 3: self._on_head_unit_status,
-            5: self._note, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
+            5: self._on_source_start, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
             12: self._on_key, 15: self._on_radio_info, 17: self._empty, 20: self._on_upgrade_start,
             21: self._on_upgrade_block, 22: self._on_upgrade_checksum, 23: self._on_version,
             24: self._on_set_setting, 25: self._on_settings, 27: self._on_debug, 29: self._empty,
@@ -146,6 +149,10 @@ class SimMcu(SerialPeer):
     def report_swc(self, event: int) -> None:
         self.send(165, bytes([event]))
 
+    def reject_swc_step(self, entry: int) -> None:
+        """The next learning step of entry (from 1) fails: report 165 with bit 7 and the entry."""
+        self._swc_reject.add(entry)
+
     # -- control: answering --------------------------------------------------------------------
 
     @property
@@ -216,8 +223,13 @@ class SimMcu(SerialPeer):
         return data
 
     def _on_init(self, data: bytes) -> bytes:
-        d0, d1 = self.unit.init_info
+        d0, d1 = self.unit.init_answer()
         return bytes([d0, d1, self.unit.rear_source, self.unit.asp_type])
+
+    def _on_source_start(self, data: bytes) -> None:
+        if data[:1] == b"\0":
+            self.unit.lock_pending = False
+        return None
 
     def _on_device(self, data: bytes) -> bytes:
         return self.unit.device_status_answer()
@@ -261,6 +273,8 @@ class SimMcu(SerialPeer):
             elif code == CMD_AUTO_STORE:
                 self._then(self.auto_store_time,
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        elif code == KEY_EQ and value == SWC_RESET:
+            self.unit.clear_swc_table()
         elif code == KEY_EQ and value == EQ_RESTORE:
             self.unit.restore_eq()
             self._then(0, lambda: [self._audio_report(1)])
@@ -314,7 +328,11 @@ class SimMcu(SerialPeer):
         # A learning step: the firmware measures the button and reports the step as finished.
         mode, key = (data + b"\0\0")[:2]
         if mode and 1 <= key <= 16:
-            self.unit.swc_table[2 * key - 1] = 1
+            if key in self._swc_reject:
+                self._swc_reject.discard(key)
+                self._then(0.05, [(165, bytes([SWC_REJECTED | key]))])
+                return None
+            self.unit.learn_swc(key)
             self._then(0.05, [(165, bytes([key]))])
 
     def _on_radio_debug(self, data: bytes) -> None:

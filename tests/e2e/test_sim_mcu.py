@@ -144,8 +144,10 @@ class StartUpExchangeTest(SimTestCase):
         a = self.run_startup()
         self.assertEqual(a[(0, b"\x00")][3], 1, "audio-processor type in init D3")
         swc = a[(34, b"")]
-        self.assertEqual(swc[0], 0, "no learning event pending")
-        self.assertTrue(all(swc[1 + 2 * i] in (0, 1) for i in range(16)), "learned flags")
+        self.assertEqual(len(swc), 33)
+        self.assertTrue(all(swc[2 * i] in (0, 1) for i in range(16)), "learned flags")
+        self.assertEqual((swc[0], swc[1]), (1, 21), "entry 0 learned with key 21 right at the start")
+        self.assertEqual(swc[32], 0, "the byte behind the 16 entries is unused")
 
         settings = a[(25, b"")]
         self.assertEqual(settings[29:31], b"en", "OSD language at D29 D30")
@@ -236,7 +238,29 @@ class RequestTableTest(SimTestCase):
         self.hu.send(36, bytes([1, 3]))
         self.assertEqual(self.hu.expect(165), b"\x03")
         table = self.hu.request(34)
-        self.assertEqual(table[5], 1, "entry 3 (index 2) learned")
+        self.assertEqual(table[4], 1, "entry 3 (index 2) learned")
+        self.assertEqual(table[5], 7, "its key code kept")
+
+    def test_rejected_learning_step_and_table_reset(self):
+        self.mcu.reject_swc_step(9)
+        self.hu.send(36, bytes([1, 9]))
+        self.assertEqual(self.hu.expect(165), bytes([0x89]))
+        self.assertEqual(self.hu.request(34)[16], 0, "entry 9 (index 8) not learned")
+        self.hu.send(36, bytes([1, 9]))
+        self.assertEqual(self.hu.expect(165), bytes([9]), "only the next step fails")
+        self.assertEqual(self.hu.request(12, bytes([164, 3, 0, 0, 0])), bytes([164]))
+        self.assertEqual(self.hu.request(34), bytes(33), "164 with 3 clears the table")
+
+    def test_lock_asks_for_the_lock_screen_at_every_start(self):
+        self.assertEqual(self.hu.request(0)[1] & 0x21, 0, "no lock: a plain start")
+        self.assertEqual(self.hu.request(24, bytes([3, 0, 0, 0, 0x20, 0x04, 0xD2, 0])), b"\x03")
+        for start in range(2):
+            with self.subTest(start=start):
+                self.assertEqual(self.hu.request(0)[1] & 0x21, 0x21, "D1 bits 0 and 5")
+                self.assertTrue(self.mcu.unit.lock_pending)
+                self.hu.send(5, b"\x00")
+                self.hu.expect_none()
+                self.assertFalse(self.mcu.unit.lock_pending, "the head unit reported the start")
 
     def test_upgrade_transfer(self):
         self.hu.request(20)
