@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class PwdLockView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -368,6 +369,7 @@ private:
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
+    PwdLockView* PwdLockObject() const;  // null while the lock slot holds another view
     BTView* BTObject() const { return nullptr; }
     NaviView* NaviObject() const { return nullptr; }
 

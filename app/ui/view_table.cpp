@@ -2,6 +2,7 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/eq/eq_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
@@ -31,6 +32,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
     {ViewKind::Swc, &Make<SwcView>},
+    {ViewKind::Lock, &Make<PwdLockView>},
 };
 
 }  // namespace
@@ -53,6 +55,10 @@ RadioView* UI::RadioObject() const {
 
 WallpaperView* UI::WallpaperObject() const {
     return dynamic_cast<WallpaperView*>(m_pWallpaperView);
+}
+
+PwdLockView* UI::PwdLockObject() const {
+    return dynamic_cast<PwdLockView*>(m_pPwdLockView);
 }
 
 DabView* UI::DabObject() const {
