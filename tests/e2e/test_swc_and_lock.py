@@ -83,5 +83,50 @@ class SwcLearningTest(tk58.Tk58TestCase):
         self.assertEqual(s.tk.call_ok("GetSwcSeleted", 0), 0)
 
 
+class AntiTheftLockTest(tk58.Tk58TestCase):
+    def group3(self, mcu, since: int):
+        return mcu.wait_frame(SET_SETTING, since=since, match=lambda f: f.data[:1] == b"\x03")
+
+    def test_a_locked_unit_starts_on_the_lock_screen_and_lets_go_for_the_password(self):
+        s = self.start_tk58()
+        started(s.mcu)
+        frames = s.mcu.mark()
+        self.assertEqual(s.tk.call_ok("SetGaftPwdLock", 1234), 1)
+        group = self.group3(s.mcu, frames)
+        self.assertEqual(group.data[4] & 0x20, 0x20, "B4 bit 5: the lock")
+        self.assertEqual(group.data[5:7], bytes([0x04, 0xD2]))
+        self.assertEqual(s.tk.stop(), 0)
+
+        again = tk58.Tk58(s.root, {"COM7:": s.mcu.pty_path})
+        self.addCleanup(again.kill)
+        frames = s.mcu.mark()
+        again.start()
+        started(s.mcu, frames)
+        since = again.mark()
+        again.call("SourceStart")
+        again.wait_line(r"^layout OpenDUIView %d\b" % LOCK_SCREEN, since=since)
+
+        since = again.mark()
+        s.mcu.key(KEY_HOME, 0, origin=1)
+        s.mcu.key(KEY_HOME, 0, origin=1)
+        time.sleep(0.5)
+        self.assertEqual([line for line in again.lines(since) if line.startswith("layout OpenDUIView")], [],
+                         "the Home key leaves the lock screen up")
+
+        frames = s.mcu.mark()
+        self.assertEqual(again.call_ok("GaftPwdCompare", 1, 1111, 4), 0)
+        self.assertEqual(self.group3(s.mcu, frames).data[7], 0x01, "one failure counted")
+        s.mcu.wait_frame(KEY_REQUEST, bytes([KEY_BEEP, 1, 0, 0, 0]), since=frames)
+
+        frames = s.mcu.mark()
+        self.assertEqual(again.call_ok("GaftPwdCompare", 1, 1234, 4), 1)
+        start = s.mcu.wait_frame(SOURCE_START, b"\x00", since=frames)
+        group = self.group3(s.mcu, frames)
+        self.assertEqual(group.data[7], 0x81, "passed, with the failure kept")
+        self.assertLess(start.t, group.t, "the start report goes first")
+        self.assertFalse(s.mcu.unit.lock_pending)
+        self.assertEqual(again.stop(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()
