@@ -27,8 +27,10 @@ SWC_TABLE_SIZE = 33  # 16 entries of (learned flag, key code), then one unused b
 SWC_ENTRIES = 16
 # Group 3 B4 bit 5: the anti-theft lock is on.
 LOCK_BYTE, LOCK_BIT = 3, 0x20
-# Init answer D1 bits 0 and 5: the power-up asks the head unit for the lock screen.
+# Init answer D1 bits 0 and 5: the power-up asks the head unit for the lock screen; bits 0 and 4 for
+# the first-start language screen.
 INIT_LOCKED = 0x21
+INIT_FIRST_START = 0x11
 
 # Curve bytes of one EQ record in audio group 1, by audio-processor type.
 EQ_CURVE_SIZE = {0: 24, 1: 12, 2: 18}
@@ -63,13 +65,17 @@ class UnitState:
     """The MCU's side of the unit. All methods are thread-safe."""
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock: datetime.datetime | None = None,
-                 clock_running: bool = True, volume: int = 15):
+                 clock_running: bool = True, volume: int = 15, first_start: bool = False):
         self._lock = threading.RLock()
         self.asp_type = asp_type
         self.init_info = (0, 0)  # init answer D0 and D1; their meaning is the firmware's own
         self.front_source = 0
         self.rear_source = 0
+        self.area = area
         self.groups = _default_groups(area)
+        # A unit that was never set up asks for the language screen until the head unit reports the
+        # start.
+        self.first_start = first_start
         self._clock = clock or datetime.datetime(2024, 5, 17, 10, 30)
         self._clock_base = time.monotonic()
         self.clock_running = clock_running
@@ -190,11 +196,27 @@ class UnitState:
             return bool(self.groups[3][LOCK_BYTE] & LOCK_BIT)
 
     def init_answer(self) -> tuple[int, int]:
-        """D0 and D1 of the init answer: a start with the lock on asks for the lock screen."""
+        """D0 and D1 of the init answer: a first start asks for the language screen, a start with the
+        lock on for the lock screen."""
         with self._lock:
             d0, d1 = self.init_info
             self.lock_pending = self.lock_on()
-            return d0, (d1 | INIT_LOCKED) if self.lock_pending else d1
+            if self.first_start:
+                d1 |= INIT_FIRST_START
+            if self.lock_pending:
+                d1 |= INIT_LOCKED
+            return d0, d1
+
+    def source_started(self) -> None:
+        """The head unit reported the start (5 with 0): neither screen is asked for any more."""
+        with self._lock:
+            self.lock_pending = False
+            self.first_start = False
+
+    def restore_groups(self) -> None:
+        """The factory reset of the settings groups (key 164 with 1); the clock runs on."""
+        with self._lock:
+            self.groups = _default_groups(self.area)
 
     def learn_swc(self, entry: int) -> None:
         """A learning step finished: entry (from 1) holds a measured button now."""

@@ -16,6 +16,7 @@ mcu_control.py.
 import argparse
 import os
 import sys
+import threading
 from typing import Callable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,6 +41,7 @@ SOURCE_TUNER = 5
 KEY_EQ = 164
 EQ_RESTORE = 2
 SWC_RESET = 3  # 164 with 3 clears the steering-wheel table
+SETTINGS_RESTORE = 1  # 164 with 1 restores the default settings groups and reports them (154)
 SWC_REJECTED = 0x80  # report 165: bit 7 and the entry (from 1) whose step failed
 KEY_SPEAKER = 175
 SPEAKER_MODES = (0, 1, 2)
@@ -51,15 +53,25 @@ DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
 # Factory debug data that report 156 carries after the type, by type (the answer 155 only releases).
 DEBUG_ANSWER = {0: bytes([1, 2, 3, 4, 0x01, 0x02, 0x03, 0x04]), 1: bytes([5, 6, 7, 8, 9, 10, 0x05]),
                 2: bytes([11, 12])}
+# The byte of a debug request that starts (1) or ends (anything else) the page of each type, as the
+# head unit's request builder places it.
+DEBUG_PAGE_BYTE = {0: 1, 1: 2, 2: 1}
+TFT_PAGE_RUNNING = 0x08  # D7 bit 3 of the TFT report while its page runs
 
 
 class SimMcu(SerialPeer):
     """The MCU peer. Thread-safe; every public method may be called from any thread."""
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock=None, clock_running: bool = True,
-                 log=None, seek_time: float = 0.15, auto_store_time: float = 0.3):
+                 log=None, seek_time: float = 0.15, auto_store_time: float = 0.3,
+                 first_start: bool = False, debug_period: float = 0.5):
         super().__init__(MCU, name="sim-mcu", log=log)
-        self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running)
+        self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running,
+                              first_start=first_start)
+        self.debug_period = debug_period
+        self._debug_runs: dict[int, int] = {}  # debug type -> number of the running stream
+        self.debug_pages: set[int] = set()  # debug types whose page runs
+        self._debug_lock = threading.Lock()
         self.tuner = Tuner(area=area)
         self.radio_debug = list(DEFAULT_RADIO_DEBUG)
         self.seek_time = seek_time
@@ -228,7 +240,7 @@ class SimMcu(SerialPeer):
 
     def _on_source_start(self, data: bytes) -> None:
         if data[:1] == b"\0":
-            self.unit.lock_pending = False
+            self.unit.source_started()
         return None
 
     def _on_device(self, data: bytes) -> bytes:
@@ -275,6 +287,9 @@ class SimMcu(SerialPeer):
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
         elif code == KEY_EQ and value == SWC_RESET:
             self.unit.clear_swc_table()
+        elif code == KEY_EQ and value == SETTINGS_RESTORE:
+            self.unit.restore_groups()
+            self._then(0, lambda: [(154, self.unit.settings_answer())])
         elif code == KEY_EQ and value == EQ_RESTORE:
             self.unit.restore_eq()
             self._then(0, lambda: [self._audio_report(1)])
@@ -315,8 +330,30 @@ class SimMcu(SerialPeer):
 
     def _on_debug(self, data: bytes) -> bytes:
         kind = data[0] if data else 0
-        self._then(0.02, [(156, bytes([kind]) + DEBUG_ANSWER.get(kind, b""))])
+        at = DEBUG_PAGE_BYTE.get(kind)
+        active = at is not None and len(data) > at and data[at] == 1
+        with self._debug_lock:
+            run = self._debug_runs.get(kind, 0) + 1
+            self._debug_runs[kind] = run
+            self.debug_pages = {k for k in self.debug_pages if k != kind} | ({kind} if active else set())
+        self._then(0.02, [(156, self._debug_report(kind))])
+        if active:
+            self.call_later(self.debug_period, lambda: self._stream_debug(kind, run))
         return bytes([kind])
+
+    def _debug_report(self, kind: int) -> bytes:
+        payload = bytearray(DEBUG_ANSWER.get(kind, b""))
+        if kind == 1 and kind in self.debug_pages:
+            payload[6] |= TFT_PAGE_RUNNING
+        return bytes([kind]) + bytes(payload)
+
+    def _stream_debug(self, kind: int, run: int) -> None:
+        """One report of a running debug page, and the next after the period, until the page ends."""
+        with self._debug_lock:
+            if self._debug_runs.get(kind) != run or kind not in self.debug_pages:
+                return
+        self.send(156, self._debug_report(kind))
+        self.call_later(self.debug_period, lambda: self._stream_debug(kind, run))
 
     def _on_swc(self, data: bytes) -> bytes:
         return bytes(self.unit.swc_table)
@@ -348,10 +385,13 @@ def main(argv=None) -> int:
     parser.add_argument("--asp-type", type=int, default=1, choices=(0, 1, 2),
                         help="audio-processor type reported in the init answer")
     parser.add_argument("--area", type=int, default=1, choices=range(6), help="tuner area")
+    parser.add_argument("--first-start", action="store_true",
+                        help="a unit never set up: the first start asks for the language screen")
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
-    mcu = SimMcu(asp_type=args.asp_type, area=args.area, log=None if args.quiet else sys.stderr)
+    mcu = SimMcu(asp_type=args.asp_type, area=args.area, first_start=args.first_start,
+                 log=None if args.quiet else sys.stderr)
     if not args.control:
         return serve_standalone(mcu)
     from mcu_control import control_server
