@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "app/menu_event.h"
 #include "app/ui/ui.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/constant_time.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/mcu/protocol.h"
-#include "protocol/my_queue.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -44,15 +43,6 @@ void SendLockGroup(CProtocol& protocol) {
 
 void Beep(uint8_t kind) {
     if (g_pUI) g_pUI->TxBeep(kind);
-}
-
-void QueueMenuEvent(uint8_t code) {
-    CSystemData* root = pSystemData;
-    if (!root || !root->m_pEventQueue) return;
-    uint8_t event[kUIEventSize] = {};
-    event[kUIEventKind] = kDefaultMenuEvent;
-    event[kUIEventCode] = code;
-    root->m_pEventQueue->QueueIn(event);
 }
 
 }  // namespace

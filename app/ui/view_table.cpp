@@ -4,8 +4,10 @@
 
 #include "app/antitheft/pwd_lock_view.h"
 #include "app/eq/eq_view.h"
+#include "app/factory/factory_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/language/osd_language_view.h"
 #include "app/swc/swc_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
@@ -33,6 +35,8 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Dab, &Make<DabView>},
     {ViewKind::Swc, &Make<SwcView>},
     {ViewKind::Lock, &Make<PwdLockView>},
+    {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
+    {ViewKind::Factory, &Make<FactoryView>},
 };
 
 }  // namespace
