@@ -1,12 +1,14 @@
 // Answers and reports from the MCU with any id and any bytes: straight into each handler, and through
 // the protocol tick's receive step. After each frame the steering-wheel screen's poll takes the event
-// byte the MCU sent, which names an entry of the key table: it may change only that table.
+// byte the MCU sent, which names an entry of the key table: it may change only that table. Each input
+// ends with every version text of the factory page, built from the texts the MCU sent.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/factory/factory_versions.h"
 #include "app/swc/swc_view.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/my_queue.h"
@@ -98,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PollSwc(swc, protocol);
         data += chunk;
         size -= chunk;
+    }
+    // No text is longer than its fields: the MCU's two longest joined, or a module's own limit.
+    for (uint32_t i = 0; i < kFactoryVersionCount; ++i) {
+        if (FactoryVersionText(i).size() > 260) std::abort();
     }
     // Keep the queues from filling across inputs.
     root.m_pEventQueue->QueueFlush();
