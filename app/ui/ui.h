@@ -27,6 +27,7 @@ class WallpaperView;
 class DabView;
 class SetupView;
 class UpgradeView;
+class PwdLockView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -379,6 +380,7 @@ private:
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
+    PwdLockView* PwdLockObject() const;  // null while the lock slot holds another view
     NaviView* NaviObject() const { return nullptr; }
 
     // OpenUIView's steps.

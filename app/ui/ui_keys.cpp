@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
@@ -225,6 +226,8 @@ void NaviProcessKey(UI&, KeyCode, KeyState) {
     // [pending UI] NaviProcessKeyProc(state);
 }
 
+constexpr KeyCode kPowerKey = 1;
+
 using KeyHandler = void (*)(UI& ui, KeyCode key, KeyState state);
 struct GlobalKey {
     KeyCode key;
@@ -232,7 +235,7 @@ struct GlobalKey {
 };
 // The keys the UI manager handles itself; every other key gets the default handling.
 constexpr GlobalKey kGlobalKeys[] = {
-    {1, PowerKey},       {2, HomeKey},          {3, VolumeChangeKey}, {4, EqKey},
+    {kPowerKey, PowerKey},      {2, HomeKey},          {3, VolumeChangeKey}, {4, EqKey},
     {7, VolumeKey},      {8, VolumeKey},        {12, PictureKey},     {14, BTViewKey},
     {15, BTViewKey},     {16, HomeKey},         {31, DiscMenuKey},    {44, TelAudioGuardedKey},
     {49, ViewOnlyKey},   {50, DiscKeypadKey},   {57, MonitorHoldKey}, {58, SetupKey},
@@ -303,6 +306,13 @@ void UI::KeyInputProc(uint8_t key, uint8_t state, uint32_t data, uint8_t origin)
 }
 
 BOOL UI::KeyProc(KeyCode key, KeyState state) {
+    // The lock screen is left only with the password: it swallows every key but power.
+    if (key != kPowerKey) {
+        if (PwdLockView* lock = PwdLockObject(); lock && lock->HoldsKeys()) {
+            lock->KeyHandle(key, state);
+            return 1;
+        }
+    }
     for (const GlobalKey& k : kGlobalKeys) {
         if (k.key == key) {
             k.handler(*this, key, state);

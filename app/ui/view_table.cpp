@@ -2,10 +2,14 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/eq/eq_view.h"
+#include "app/factory/factory_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/language/osd_language_view.h"
 #include "app/setup/setup_view.h"
+#include "app/swc/swc_view.h"
 #include "app/ui/ui.h"
 #include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
@@ -37,6 +41,10 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Setup, &Make<SetupView>},
     {ViewKind::Upgrade, &Make<UpgradeView>},
     {ViewKind::BT, &Make<BTView>},
+    {ViewKind::Swc, &Make<SwcView>},
+    {ViewKind::Lock, &Make<PwdLockView>},
+    {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
+    {ViewKind::Factory, &Make<FactoryView>},
 };
 // clang-format on
 
@@ -60,6 +68,10 @@ RadioView* UI::RadioObject() const {
 
 WallpaperView* UI::WallpaperObject() const {
     return dynamic_cast<WallpaperView*>(m_pWallpaperView);
+}
+
+PwdLockView* UI::PwdLockObject() const {
+    return dynamic_cast<PwdLockView*>(m_pPwdLockView);
 }
 
 DabView* UI::DabObject() const {

@@ -13,9 +13,9 @@
 namespace platform::os {
 
 struct AttemptPolicy {
-    uint32_t freeFailures = 5;         // failures in a row before the first wait
-    uint32_t firstWaitMs = 30'000;     // the wait after the last free failure
-    uint32_t maxWaitMs = 15 * 60'000;  // the wait doubles up to this
+    uint32_t freeFailures = 5;          // failures in a row before the first wait
+    uint32_t firstWaitMs = 30'000;      // the wait after the last free failure
+    uint32_t maxWaitMs = 15 * 60'000;   // the wait doubles up to this
 };
 
 class AttemptLimiter {

@@ -30,6 +30,7 @@ HELP = """commands:
   tuner [KIND ...]           radio-information reports 144 (all kinds when none is given)
   autodim LEVEL              report 161
   swc EVENT                  report 165
+  swc-reject ENTRY           fail the next learning step of ENTRY (from 1): 165 with 0x80 | ENTRY
   silence | resume           stop / go on answering requests
   drop CMD [COUNT]           leave the next COUNT requests CMD unanswered
   upgradefail [0|1]          fail (1) or pass (0) the firmware image check
@@ -63,6 +64,7 @@ def control_server(mcu, path: str) -> ControlServer:
         "tuner": lambda a: mcu.report_tuner(ints(a)) if a else mcu.report_tuner(),
         "autodim": lambda a: mcu.report_autodim(*ints(a)),
         "swc": lambda a: mcu.report_swc(*ints(a)),
+        "swc-reject": lambda a: mcu.reject_swc_step(*ints(a)),
         "silence": lambda a: mcu.silence(),
         "resume": lambda a: mcu.resume(),
         "drop": lambda a: mcu.drop_answers(*ints(a)),
