@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/base/view_base.h"
+#include "app/factory/factory_view.h"
 #include "platform/os/types.h"
 
 inline constexpr uint32_t kSetupPageNone = 255;
 inline constexpr uint32_t kSetupPageLast = 8;
 inline constexpr uint8_t kShellGestureSumDefault = 0;  // off: a service unit sets its own
 inline constexpr uint8_t kFactoryGestureSumDefault = 92;
-inline constexpr uint8_t kViewFactory = 73;
 
 struct SetupLanguage {
     uint8_t position;

@@ -108,7 +108,9 @@ TEST_F(FactoryViewTest, LeavingAPageEndsItsDebugOutputOnce) {
         EXPECT_EQ(Factory(u"FactoryView", u"SetCurrentPage", {Int(static_cast<int32_t>(c.to))}), 0);
         EXPECT_EQ(Take(), c.sent);
         EXPECT_EQ(FactoryView::Page(), c.to);
-        if (c.from != c.to) EXPECT_EQ(Debug().dwFlags & kPageActive, 0u);
+        if (c.from != c.to) {
+            EXPECT_EQ(Debug().dwFlags & kPageActive, 0u);
+        }
         FactoryView::SetCurrentPage(c.to);
         EXPECT_TRUE(Take().empty()) << "once";
     }

@@ -195,10 +195,10 @@ TEST_F(SwcViewTest, KeysFortyFiveToFortyNineReachTheLayoutOnRelease) {
     for (const auto& c : cases) {
         EXPECT_EQ(View().KeyHandle(c.key, c.state), 1);
         const auto lines = TakeLines();
-        if (c.sent)
-            EXPECT_EQ(lines, std::vector<std::string>{"msg @swc 9002 " + std::to_string(c.key) + " 0 0"});
-        else
-            EXPECT_TRUE(lines.empty()) << "key " << int(c.key) << " state " << int(c.state);
+        const std::vector<std::string> want =
+            c.sent ? std::vector<std::string>{"msg @swc 9002 " + std::to_string(c.key) + " 0 0"}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(lines, want) << "key " << int(c.key) << " state " << int(c.state);
     }
 }
 
