@@ -18,6 +18,7 @@
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
+#include "protocol/video/tw_ctrl.h"
 
 namespace win = platform::win;
 using platform::os::WorkerThread;
@@ -127,8 +128,9 @@ BOOL ProgramInit(win::WindowHandle window) {
     }
 
     if (pSystemData && pSystemData->m_pTWCtrl) {
-        // [pending CTWCtrl] while CTWCtrl::GetBacksightStu() answers 1:
-        // platform::os::Sleep(kCameraWaitStepMs); then CTWCtrl::SetBacksightMth()
+        // The boot stage may still show the reverse camera: wait for it to let the processor go.
+        while (pSystemData->m_pTWCtrl->GetBacksightStu() == 1) platform::os::Sleep(kCameraWaitStepMs);
+        pSystemData->m_pTWCtrl->SetBacksightMth();
     }
 
     g_pUI = new (std::nothrow) UI;
