@@ -355,7 +355,6 @@ public:
     uint32_t MiniWinRefresh[kMiniWinKindCount] = {};
 
 private:
-    bool m_bOwnsOsdControl = false;  // this UI made the overlay manager and deletes it
 
     using ViewField = ViewBase* UI::*;
     // The field that holds the view of kind.

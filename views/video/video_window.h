@@ -107,6 +107,9 @@ public:
     // The UI manager's 100 ms hook.
     void Update();
 
+    // Set by the tuner view when the RDS states change; the overlay's tick redraws its icons.
+    BOOL* RdsIconsChangedFlag() { return &m_bRdsIconsChanged; }
+
     CDDrawControl* Renderer() const { return m_pRenderer; }
     uint8_t State() const { return m_byState; }
     uint8_t CurrentChannel() const { return m_byCurrChannel; }
@@ -125,4 +128,5 @@ private:
     uint8_t m_byCurrChannel = kVideoChannelStart;
     uint8_t m_bySwitchMode = kVideoModeNormal;
     uint8_t m_byPendingSource = 0;
+    BOOL m_bRdsIconsChanged = 0;
 };

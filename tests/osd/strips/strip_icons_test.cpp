@@ -12,6 +12,7 @@
 #include "platform/ddraw/compositor.h"
 #include "platform/os/program_folder.h"
 #include "protocol/bt/bt_data.h"
+#include "osd/strips/strip_sources.h"
 #include "protocol/radio/radio_data.h"
 #include "tests/osd/manager/osd_touch_fixture.h"
 #include "views/radio/radio_tuner_state.h"
@@ -42,8 +43,12 @@ protected:
         for (uint32_t id = 1338; id <= 1345; ++id) Skin(id, ColourOf(id), 20, 16);
         for (uint32_t id : {704u, 705u}) Skin(id, ColourOf(id), 24, 24);
         m_root->m_byArea = 1;
+        // The strips are drawn over video that plays.
+        static const StripSources kVideoOn{[]() -> BOOL { return 0; }};
+        InstallStripSources(&kVideoOn);
     }
     void TearDown() override {
+        InstallStripSources(nullptr);
         if (m_ownBt) m_root->m_pBTData = m_programBt;
         m_bt.reset();
         if (m_ownBt) platform::os::SetProgramFolder("");
