@@ -7,6 +7,7 @@
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/aux_input/aux_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
 
@@ -29,6 +30,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::AV, &Make<AuxView>},
 };
 
 }  // namespace
