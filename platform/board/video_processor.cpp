@@ -59,7 +59,9 @@ uint32_t ReadU32(const uint8_t* p) {
 // The picture the video port shows for what the device routes now (under the device's lock).
 void PublishRoute(const VideoProcessorState& s) {
     ddraw::VideoRoute route;
-    if (s.open && s.channelSetUp) {
+    // Without a channel the port shows what SetVideoInput chose (black unless a test chose one).
+    route.routed = s.open && s.channelSetUp;
+    if (route.routed) {
         route.channel = s.channel;
         route.inputMode = s.inputMode.value_or(0);
         route.modeWord = ReadU32(s.block.data() + kVideoBlockModeWord);

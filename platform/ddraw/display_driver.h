@@ -32,8 +32,8 @@ struct DriverControls {
 };
 
 // What the video processor routes to the video port: its channel (0 none), input mode, the mode
-// word of its set-up and its picture registers. routed is false while no processor is open; the
-// port then shows the input set with SetVideoInput.
+// word of its set-up and its picture registers. routed is false while the processor has no channel
+// set up; the port then shows the input set with SetVideoInput (none: black).
 struct VideoRoute {
     bool routed = false;
     uint8_t channel = 0;
