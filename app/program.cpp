@@ -71,7 +71,8 @@ void OnDefaultMenuEvent(const uint8_t* event) {
         }
     }
     g_byIdleTicks = 0;
-    if (g_pUI && g_pUI->m_pVideoWindow && !(SysStatus() & kSysMonitorOn)) g_pUI->m_pVideoWindow->SwitchMonitor(1);
+    if (g_pUI && g_pUI->m_pVideoWindow && !(SysStatus() & kSysMonitorOn))
+        g_pUI->m_pVideoWindow->SwitchMonitor(1);
 }
 
 void OnKeyInputEvent(const uint8_t* event) {

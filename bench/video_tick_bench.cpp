@@ -49,10 +49,11 @@ void BM_VideoPattern(benchmark::State& state) {
     clock->SetSleepAdvances(true);
     platform::board::ResetBoard();
     platform::ddraw::DisplayDriver::Instance().ResetControls();
-    const platform::board::DeviceHandle device = platform::board::CreateFile(platform::board::kVideoProcessorName);
+    const platform::board::DeviceHandle device =
+        platform::board::CreateFile(platform::board::kVideoProcessorName);
     uint8_t block[platform::board::kVideoBlockSize] = {4, 0, 67, 36, 65, 36};
-    platform::board::DeviceIoControl(device, platform::board::kIoctlVideoChannelSetUp, block, sizeof block, nullptr,
-                                     0, nullptr);
+    platform::board::DeviceIoControl(device, platform::board::kIoctlVideoChannelSetUp, block, sizeof block,
+                                     nullptr, 0, nullptr);
     CDDrawControl* osd = CDDrawControl::GetInstance();
     if (!osd || !osd->ShowVideoOverlay(1)) state.SkipWithError("no video overlay");
     for (auto _ : state) {

@@ -213,7 +213,8 @@ BOOL CloseHandle(DeviceHandle device) {
 
 BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
                      uint32_t outSize, uint32_t* returned) {
-    if (IsVideoProcessorHandle(device)) return VideoProcessorIoControl(device, code, in, inSize, out, outSize, returned);
+    if (IsVideoProcessorHandle(device))
+        return VideoProcessorIoControl(device, code, in, inSize, out, outSize, returned);
     if (returned) *returned = 0;
     uint32_t written = 0;
     const bool ok = Apply("DeviceIoControl", [&](State& s) {

@@ -54,7 +54,7 @@ struct VideoProcessorState {
     std::array<std::array<uint8_t, 256>, 256> registers{};  // [page][register]
     bool channelSetUp = false;
     std::array<uint8_t, kVideoBlockSize> block{};  // the last set-up block
-    uint8_t channel = 0;                          // recognised from block bytes 0 to 5; 0 none
+    uint8_t channel = 0;                           // recognised from block bytes 0 to 5; 0 none
     std::optional<uint8_t> inputMode;
     std::optional<std::array<uint8_t, kVideoRegisterSetSize>> lastRegisterSet;
     std::optional<uint16_t> cameraWordWritten;

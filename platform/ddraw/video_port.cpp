@@ -110,7 +110,8 @@ void VideoPort::RenderFrame() {
     const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(view.format);
     for (int y = 0; y < h; ++y) {
         if (y == 0 || y == h * 3 / 4) {
-            for (int x = 0; x < w; ++x) view.Set(x, y, VideoPattern(input, mirrored ? w - 1 - x : x, y, w, h));
+            for (int x = 0; x < w; ++x)
+                view.Set(x, y, VideoPattern(input, mirrored ? w - 1 - x : x, y, w, h));
         } else {
             std::memcpy(view.bits + static_cast<size_t>(y) * view.pitch,
                         view.bits + static_cast<size_t>(y - 1) * view.pitch, rowBytes);

@@ -72,7 +72,8 @@ public:
     bool ChannelSetUp() const { return m_byChannelSetUp != 0; }
 
 private:
-    bool xIoControl(uint32_t code, const void* in, uint32_t inSize, void* out = nullptr, uint32_t outSize = 0);
+    bool xIoControl(uint32_t code, const void* in, uint32_t inSize, void* out = nullptr,
+                    uint32_t outSize = 0);
     void xWriteRegister(uint8_t reg, uint8_t value);
     void xLoadRegisterSet(const std::array<uint8_t, 8>& set);
     bool xSetUpChannel(uint8_t channel, uint8_t mode);

@@ -38,7 +38,8 @@ protected:
         const auto block = Block(bytes, modeWord);
         return board::DeviceIoControl(m_device, board::kIoctlVideoChannelSetUp, block.data(), 68, nullptr, 0,
                                       nullptr) &&
-               board::DeviceIoControl(m_device, mode1 ? board::kIoctlVideoInputMode1 : board::kIoctlVideoInputMode0,
+               board::DeviceIoControl(m_device,
+                                      mode1 ? board::kIoctlVideoInputMode1 : board::kIoctlVideoInputMode0,
                                       nullptr, 0, nullptr, 0, nullptr);
     }
     board::DeviceHandle m_device = board::kInvalidDevice;
@@ -70,7 +71,8 @@ TEST_F(VideoPlanePatternTest, EachRouteHasItsOwnPattern) {
 TEST_F(VideoPlanePatternTest, TheRouteEndsWithTheChannel) {
     ASSERT_TRUE(Route({4, 0, 67, 36, 65, 36}, 0x10001, false));
     EXPECT_EQ(dd::DisplayDriver::Instance().Route().modeWord, 0x10001u);
-    ASSERT_TRUE(board::DeviceIoControl(m_device, board::kIoctlVideoChannelClose, nullptr, 0, nullptr, 0, nullptr));
+    ASSERT_TRUE(
+        board::DeviceIoControl(m_device, board::kIoctlVideoChannelClose, nullptr, 0, nullptr, 0, nullptr));
     EXPECT_FALSE(dd::DisplayDriver::Instance().Route().routed);
     ASSERT_TRUE(Route({4, 0, 67, 36, 65, 36}, 0, false));
     ASSERT_TRUE(board::CloseHandle(m_device));

@@ -60,7 +60,7 @@ struct NearRow {
     uint8_t next, nextWithChanger;
 };
 constexpr NearRow kNeighbours[] = {
-    {1, 5, 5, 2, 2},      {2, 1, 1, 3, 3},     {3, 2, 2, 15, 15},   {5, 18, 8, 1, 1},  {8, 18, 18, 1, 1},
+    {1, 5, 5, 2, 2},      {2, 1, 1, 3, 3},      {3, 2, 2, 15, 15},  {5, 18, 8, 1, 1},   {8, 18, 18, 1, 1},
     {12, 15, 15, 13, 13}, {13, 12, 12, 18, 18}, {15, 3, 3, 12, 12}, {18, 13, 13, 5, 8},
 };
 static_assert(std::size(kNeighbours) == 9);
@@ -161,8 +161,8 @@ void VideoWindow::SelectVideoChannel() {
     };
     // One short look at the settings; the docked player is asked outside the lock.
     const Snapshot s = ui_status::Read([](const SYSTEM_SETTINGS& st) {
-        return Snapshot{st.byFrontSource, (st.dwVideoOptions & 1u) != 0, (st.dwSysStatus & kSysCameraPicture) != 0,
-                        st.byVideoItem1};
+        return Snapshot{st.byFrontSource, (st.dwVideoOptions & 1u) != 0,
+                        (st.dwSysStatus & kSysCameraPicture) != 0, st.byVideoItem1};
     });
     const uint8_t view = g_pUI ? g_pUI->ViewID : 0;
     const bool iPodView = view == kViewiPod || view == kViewiPodVideo;
@@ -199,7 +199,8 @@ void VideoWindow::SwitchVideoChannel(uint8_t channel) {
         return std::pair<bool, bool>((s.dwSysStatus & kSysCameraPicture) != 0,
                                      (s.dwCameraOptions & kCameraMirrored) != 0);
     });
-    const uint8_t mode = (channel != kVideoChannelNone && camera && mirrored) ? kVideoModeMirrored : kVideoModeNormal;
+    const uint8_t mode =
+        (channel != kVideoChannelNone && camera && mirrored) ? kVideoModeMirrored : kVideoModeNormal;
     CTWCtrl* tw = xTWCtrl();
     if (channel != m_byCurrChannel) {
         bool backlightOff = false;
@@ -303,7 +304,8 @@ BOOL VideoWindow::SwitchMonitor(BOOL on) {
 
 // --- picture settings ---
 
-void VideoWindow::xSetPicture(void (CTWCtrl::*write)(uint8_t), uint8_t SYSTEM_SETTINGS::*field, uint8_t value) {
+void VideoWindow::xSetPicture(void (CTWCtrl::*write)(uint8_t), uint8_t SYSTEM_SETTINGS::*field,
+                              uint8_t value) {
     // A level beyond the tables is refused whole: nothing written, stored or sent.
     if (value >= CTWCtrl::kLevelCount) return;
     if (CTWCtrl* tw = xTWCtrl()) (tw->*write)(value);
@@ -335,13 +337,16 @@ uint8_t VideoWindow::GetSaturation() const {
 }
 
 void VideoWindow::SetBackLightLevel(uint8_t level) {
-    Change([level](SYSTEM_SETTINGS& s, CProtocol&) { (DimmerNight(s) ? s.byDimmerNight : s.byDimmerDay) = level; });
+    Change([level](SYSTEM_SETTINGS& s, CProtocol&) {
+        (DimmerNight(s) ? s.byDimmerNight : s.byDimmerDay) = level;
+    });
     platform::board::SetBackLight(level);
     Change([](SYSTEM_SETTINGS&, CProtocol& p) { p.TxMcuSetSettingReq(kSettingsGroupVideo, 0); });
 }
 
 uint8_t VideoWindow::GetBackLightLevel() const {
-    return ui_status::Read([](const SYSTEM_SETTINGS& s) { return DimmerNight(s) ? s.byDimmerNight : s.byDimmerDay; });
+    return ui_status::Read(
+        [](const SYSTEM_SETTINGS& s) { return DimmerNight(s) ? s.byDimmerNight : s.byDimmerDay; });
 }
 
 // --- queries ---
@@ -355,7 +360,9 @@ BOOL VideoWindow::IsVideoBlockedByParking() const {
     return ui_status::Read([](const SYSTEM_SETTINGS& s) {
         return (s.dwVideoOptions & kVideoParkingRule) != 0 && (s.dwDeviceStatus & kDevParkingBrake) == 0 &&
                (s.dwDeviceStatus & kDevReverseGear) == 0;
-    }) ? 1 : 0;
+    })
+               ? 1
+               : 0;
 }
 
 uint8_t VideoWindow::GetInputFormat() const {
@@ -408,7 +415,8 @@ void VideoWindow::HideOsd(uint32_t mode) {
 
 void VideoWindow::ForwardTouch(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     if (!m_pRenderer || (message != kMouseMove && message != kMouseDown && message != kMouseUp)) return;
-    if (m_pRenderer->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) == -1)
+    if (m_pRenderer->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) ==
+        -1)
         HideOsd(0);
 }
 

@@ -21,7 +21,7 @@ struct SYSTEM_SETTINGS;
 
 // The video processor's input channels this window selects.
 inline constexpr uint8_t kVideoChannelNone = 0;
-inline constexpr uint8_t kVideoChannelAv = 1;      // AV input of format 1 (2 wide)
+inline constexpr uint8_t kVideoChannelAv = 1;  // AV input of format 1 (2 wide)
 inline constexpr uint8_t kVideoChannelAvWide = 2;
 inline constexpr uint8_t kVideoChannelAvOther = 3;  // AV input of another format (4 wide)
 inline constexpr uint8_t kVideoChannelAvOtherWide = 4;
@@ -54,7 +54,8 @@ void InstallVideoWindowPeers(const VideoWindowPeers* peers);
 class VideoWindow {
 public:
     // Source rotation of "GetSourceNextViewInfo" and neighbours of "GetNearViewInfo".
-    static constexpr std::array<uint8_t, 14> kSourceRotation{5, 1, 2, 3, 16, 15, 12, 13, 18, 20, 7, 6, 24, 22};
+    static constexpr std::array<uint8_t, 14> kSourceRotation{5,  1,  2,  3, 16, 15, 12,
+                                                             13, 18, 20, 7, 6,  24, 22};
     static constexpr uint8_t kRotationFallback = 5;
 
     VideoWindow();

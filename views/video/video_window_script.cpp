@@ -53,7 +53,8 @@ BOOL Setter(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
 template <uint8_t SYSTEM_SETTINGS::*kField>
 BOOL SettingsByte(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    return ScriptAnswer(result, static_cast<int32_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.*kField; })));
+    return ScriptAnswer(
+        result, static_cast<int32_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.*kField; })));
 }
 
 BOOL VideoGetMirror(uint32_t argc, const ScriptValue*, ScriptValue* result) {
@@ -70,8 +71,9 @@ BOOL GetParkingState(uint32_t argc, const ScriptValue*, ScriptValue* result) {
 
 BOOL GetSysMaxVolume(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
-    return ScriptAnswer(result,
-                        static_cast<int32_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMaxVolume; })));
+    return ScriptAnswer(
+        result,
+        static_cast<int32_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.Audio.byMaxVolume; })));
 }
 
 BOOL VideoGetBgLight(uint32_t argc, const ScriptValue*, ScriptValue* result) {
@@ -119,7 +121,8 @@ BOOL BkLightSwitch(uint32_t argc, const ScriptValue* argv, ScriptValue* result) 
 
 BOOL GetSourceNextViewInfo(uint32_t argc, const ScriptValue* argv, ScriptValue* result) {
     if (argc != 1) return 0;
-    return ScriptAnswer(result, static_cast<int32_t>(VideoWindow::GetSourceNextViewInfo(ScriptValueToByte(argv[0]))));
+    return ScriptAnswer(result,
+                        static_cast<int32_t>(VideoWindow::GetSourceNextViewInfo(ScriptValueToByte(argv[0]))));
 }
 
 // In the order of their registration.

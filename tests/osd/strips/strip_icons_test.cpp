@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "osd/strips/strip_sources.h"
 #include "platform/bluetooth/fake_bluetooth_controls.h"
 #include "platform/ddraw/compositor.h"
 #include "platform/os/program_folder.h"
 #include "protocol/bt/bt_data.h"
-#include "osd/strips/strip_sources.h"
 #include "protocol/radio/radio_data.h"
 #include "tests/osd/manager/osd_touch_fixture.h"
 #include "views/radio/radio_tuner_state.h"

@@ -104,7 +104,8 @@ TEST_F(TWCtrlTest, SwitchTable) {
         if (c.bytes[2] == 0) continue;
         const std::vector<uint8_t> block = LastBlock();
         ASSERT_EQ(block.size(), 68u);
-        EXPECT_EQ((std::array<uint8_t, 6>{block[0], block[1], block[2], block[3], block[4], block[5]}), c.bytes);
+        EXPECT_EQ((std::array<uint8_t, 6>{block[0], block[1], block[2], block[3], block[4], block[5]}),
+                  c.bytes);
         EXPECT_EQ(U32(block, 8), 5u);
         EXPECT_EQ(U32(block, 12), c.modeWord);
         EXPECT_EQ(U32(block, 16), 200u);
@@ -278,13 +279,20 @@ TEST(VideoProcessorDevice, RecordSizesAreExact) {
         uint32_t inSize, outSize;
         bool ok;
     } cases[] = {
-        {board::kIoctlVideoChannelSetUp, 68, 0, true},  {board::kIoctlVideoChannelSetUp, 67, 0, false},
-        {board::kIoctlVideoReadRegister, 1, 1, true},   {board::kIoctlVideoReadRegister, 1, 0, false},
-        {board::kIoctlVideoWriteRegister, 2, 0, true},  {board::kIoctlVideoWriteRegister, 3, 0, false},
-        {board::kIoctlVideoCameraMethod, 2, 0, true},   {board::kIoctlVideoCameraMethod, 0, 2, true},
-        {board::kIoctlVideoCameraMethod, 2, 2, false},  {board::kIoctlVideoRegisterSet, 8, 0, true},
-        {board::kIoctlVideoRegisterSet, 6, 0, false},   {board::kIoctlVideoInputMode1, 0, 0, true},
-        {board::kIoctlVideoInputMode0, 1, 0, false},    {board::kIoctlVideoChannelClose, 0, 0, true},
+        {board::kIoctlVideoChannelSetUp, 68, 0, true},
+        {board::kIoctlVideoChannelSetUp, 67, 0, false},
+        {board::kIoctlVideoReadRegister, 1, 1, true},
+        {board::kIoctlVideoReadRegister, 1, 0, false},
+        {board::kIoctlVideoWriteRegister, 2, 0, true},
+        {board::kIoctlVideoWriteRegister, 3, 0, false},
+        {board::kIoctlVideoCameraMethod, 2, 0, true},
+        {board::kIoctlVideoCameraMethod, 0, 2, true},
+        {board::kIoctlVideoCameraMethod, 2, 2, false},
+        {board::kIoctlVideoRegisterSet, 8, 0, true},
+        {board::kIoctlVideoRegisterSet, 6, 0, false},
+        {board::kIoctlVideoInputMode1, 0, 0, true},
+        {board::kIoctlVideoInputMode0, 1, 0, false},
+        {board::kIoctlVideoChannelClose, 0, 0, true},
         {0x220099, 0, 0, false},
     };
     for (const Case& c : cases) {

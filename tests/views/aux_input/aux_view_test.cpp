@@ -57,7 +57,7 @@ TEST_F(AuxViewTest, AChangeUnderAnotherScreenWaitsForTheAvScreen) {
         {kViewAvIn1, true, {}},           // the AV screen again: nothing differs
         {kViewHome, false, {}},           // lost under the home screen
         {kViewAvIn1, false, {{6000, 1, 0, 0}}},
-        {kViewAvIn1, false, {}},          // once only
+        {kViewAvIn1, false, {}},  // once only
         {kViewAvIn1, true, {{6000, 0, 0, 0}}},
     };
     for (const Step& s : steps) {

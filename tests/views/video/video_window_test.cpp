@@ -85,7 +85,8 @@ protected:
     std::vector<std::string> Lines(const char* prefix1, const char* prefix2) const {
         std::vector<std::string> out;
         for (const std::string& l : m_lines)
-            if (l.find(prefix1) != std::string::npos || l.find(prefix2) != std::string::npos) out.push_back(l);
+            if (l.find(prefix1) != std::string::npos || l.find(prefix2) != std::string::npos)
+                out.push_back(l);
         return out;
     }
     size_t SettingFrames() {
@@ -132,7 +133,8 @@ TEST_F(VideoWindowTest, SelectVideoChannelTable) {
         SCOPED_TRACE(c.name);
         S().byFrontSource = c.front;
         Ui().ViewID = c.view;
-        S().dwSysStatus = (S().dwSysStatus & ~(kSysCameraPicture | kSysVideoPlaying)) | (c.camera ? kSysCameraPicture : 0);
+        S().dwSysStatus =
+            (S().dwSysStatus & ~(kSysCameraPicture | kSysVideoPlaying)) | (c.camera ? kSysCameraPicture : 0);
         S().dwVideoOptions = c.wide ? 1 : 0;
         S().byVideoItem1 = c.item1;
         for (uint8_t& f : S().abyVideoFormat) f = c.format;
@@ -142,7 +144,8 @@ TEST_F(VideoWindowTest, SelectVideoChannelTable) {
         Window().SelectVideoChannel();
         EXPECT_EQ(Window().CurrentChannel(), c.channel);
         EXPECT_NE(S().dwSysStatus & kSysVideoPlaying, 0u);
-        const bool raised = !m_peer.iPodFlags.empty() && m_peer.iPodFlags.front() == std::pair<uint8_t, uint8_t>{11, 1};
+        const bool raised =
+            !m_peer.iPodFlags.empty() && m_peer.iPodFlags.front() == std::pair<uint8_t, uint8_t>{11, 1};
         EXPECT_EQ(raised, c.iPodMedia == 1);
     }
 }
@@ -157,7 +160,8 @@ TEST_F(VideoWindowTest, GetInputFormatFollowsTheView) {
                  {16, false, 15}, {5, false, 1},   {12, true, 11}};
     for (const Case& c : cases) {
         Ui().ViewID = c.view;
-        S().dwSysStatus = c.camera ? (S().dwSysStatus | kSysCameraPicture) : (S().dwSysStatus & ~kSysCameraPicture);
+        S().dwSysStatus =
+            c.camera ? (S().dwSysStatus | kSysCameraPicture) : (S().dwSysStatus & ~kSysCameraPicture);
         EXPECT_EQ(Window().GetInputFormat(), c.format) << int(c.view);
     }
 }
@@ -187,7 +191,8 @@ TEST_F(VideoWindowTest, SwitchOrderWithAndWithoutCamera) {
         S().byDimmerDay = 7;
         S().dwGeneralFlags = 1u << kDimmerModeShift;  // day level
         S().dwCameraOptions = c.mirrored ? kCameraMirrored : 0;
-        S().dwSysStatus = c.camera ? (S().dwSysStatus | kSysCameraPicture) : (S().dwSysStatus & ~kSysCameraPicture);
+        S().dwSysStatus =
+            c.camera ? (S().dwSysStatus | kSysCameraPicture) : (S().dwSysStatus & ~kSysCameraPicture);
         Window().SwitchVideoChannel(8);  // some picture shown first
         ASSERT_TRUE(Window().IsVideoOverlayShown() || c.camera);
         if (!Window().IsVideoOverlayShown()) Window().Renderer()->VideoOverlayOn(800, 480, 8);
@@ -299,7 +304,8 @@ TEST_F(VideoWindowTest, BacklightLevelGoesToTheDimmerByteInForce) {
         uint32_t mode;
         bool illumination;
         bool night;
-    } cases[] = {{0, false, false}, {0, true, true}, {1, true, false}, {2, false, true}, {3, true, true}, {3, false, false}};
+    } cases[] = {{0, false, false}, {0, true, true}, {1, true, false},
+                 {2, false, true},  {3, true, true}, {3, false, false}};
     for (const Case& c : cases) {
         S().byDimmerDay = S().byDimmerNight = 0;
         S().dwGeneralFlags = c.mode << kDimmerModeShift;
@@ -321,7 +327,7 @@ TEST_F(VideoWindowTest, SourceRotationAndNeighbours) {
         uint8_t source;
         bool changer;
         uint32_t answer;
-    } cases[] = {{1, false, 5 << 16 | 2}, {5, false, 18 << 16 | 1}, {5, true, 8 << 16 | 1},
+    } cases[] = {{1, false, 5 << 16 | 2},   {5, false, 18 << 16 | 1}, {5, true, 8 << 16 | 1},
                  {18, false, 13 << 16 | 5}, {18, true, 13 << 16 | 8}, {15, true, 3 << 16 | 12},
                  {40, false, 40 << 16 | 40}};
     for (const Near& c : cases)
