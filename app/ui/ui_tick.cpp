@@ -56,6 +56,9 @@ void UI::TimerTick() {
         CurrentViewObj->UpdateView();
         ViewBase* source = GetSourceView(DefaultView);
         if (source && source != CurrentViewObj) source->UpdateView();
+        // A started update reaches its end (and tells the MCU) whatever screen is shown.
+        if (m_pUpgradeView && m_pUpgradeView != CurrentViewObj && m_pUpgradeView != source)
+            m_pUpgradeView->UpdateView();
     }
     if (m_pVideoWindow) m_pVideoWindow->Update();
     ParkingWatch();
@@ -273,8 +276,7 @@ int UI::DetectSourceChange() {
         }
         return kSourceWatches[i].code;
     }
-    uint8_t btService = 0;
-    // [pending BTView] if (BTView* bt = BTObject()) btService = bt->GetServiceSupport();
+    const uint8_t btService = GetBTServiceSupport();
     if (btService != g_abySourceStatus[kBTServiceWatch]) {
         g_abySourceStatus[kBTServiceWatch] = btService;
         return kBTServiceCode;
