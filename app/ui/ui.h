@@ -206,7 +206,7 @@ public:
 
     // --- queries ---
 
-    // The overlay manager (the video window's, once it exists); null when it could not be made.
+    // The overlay manager (the video window's); null when it could not be made.
     CDDrawControl* OsdControl() const;
 
     ViewBase* GetSourceView(uint8_t source) const;

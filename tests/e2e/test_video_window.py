@@ -103,9 +103,11 @@ class VideoWindowTest(tk58.Tk58TestCase):
         mark = len(s.mcu.frames())
         self.assertEqual(tk.call_ok("VideoSetBright", 12), 0)
         frame = s.mcu.wait_frame(SETTING_REQUEST, bytes([VIDEO_GROUP]), prefix=True, since=mark)
+        self.assertEqual(frame.data[1], 12, "the brightness byte of the video group")
         self.assertEqual(tk.call_ok("VideoGetBright"), 12)
         self.assertEqual(tk.call_ok("VideoSetBright", 12), 0)
-        self.assertEqual(tk.call_ok("StartMsgOK").__class__, int)  # a round trip after the second call
+        tk.call_ok("VideoGetBright")  # one more round trip: the second call has been handled
+        time.sleep(0.5)  # and the protocol thread had its time to send whatever it queued
         settings = [f for f in s.mcu.frames(cmd=SETTING_REQUEST, since=mark) if f.data[:1] == bytes([VIDEO_GROUP])]
         self.assertEqual(len(settings), 1, "the stored value again sends no group")
         self.assertIn(frame, settings)
