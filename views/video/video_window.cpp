@@ -102,8 +102,13 @@ VideoWindow::VideoWindow() {
 }
 
 VideoWindow::~VideoWindow() {
-    if (m_bOwnsRenderer) delete m_pRenderer;
+    // The one manager of the process, as it is now (a test may have made it again meanwhile).
+    if (m_bOwnsRenderer) delete CDDrawControl::PeekInstance();
     m_pRenderer = nullptr;
+}
+
+CDDrawControl* VideoWindow::Renderer() const {
+    return m_pRenderer ? CDDrawControl::PeekInstance() : nullptr;
 }
 
 CTWCtrl* VideoWindow::xTWCtrl() {
@@ -131,12 +136,12 @@ void VideoWindow::Play() {
         }
         UI::DestroyUIView(kViewVolumeOverlay);
     }
-    if (!m_pRenderer) return;
-    if (m_pRenderer->IsOverlayShown()) m_pRenderer->ResetOsd();
+    if (!Renderer()) return;
+    if (Renderer()->IsOverlayShown()) Renderer()->ResetOsd();
     const uint8_t view = ui ? ui->ViewID : 0;
-    if (view >= 8 && view <= 10 && m_pRenderer->IsDvbtScanning() && !ui_status::NaviOnTop() &&
+    if (view >= 8 && view <= 10 && Renderer()->IsDvbtScanning() && !ui_status::NaviOnTop() &&
         !ui_status::CameraShown()) {
-        if (const auto hook = OsdPageHooks().dvbtShowScanProgress) hook(*m_pRenderer);
+        if (const auto hook = OsdPageHooks().dvbtShowScanProgress) hook(*Renderer());
     }
 }
 
@@ -144,7 +149,7 @@ void VideoWindow::StopVideo() {
     if (m_byState == kVideoStateStopped || !(ui_status::SysStatus() & kSysVideoPlaying)) return;
     m_byState = kVideoStateStopped;
     ui_status::ChangeSysStatus(kSysVideoPlaying, false);
-    if (m_pRenderer && m_pRenderer->IsOverlayShown()) m_pRenderer->ResetOsd();
+    if (Renderer() && Renderer()->IsOverlayShown()) Renderer()->ResetOsd();
     if (IsMediaVideoShown()) {
         if (g_pUI) g_pUI->ShowMediaVideo(0, 0);
     } else {
@@ -204,17 +209,17 @@ void VideoWindow::SwitchVideoChannel(uint8_t channel) {
     CTWCtrl* tw = xTWCtrl();
     if (channel != m_byCurrChannel) {
         bool backlightOff = false;
-        if (m_pRenderer && m_pRenderer->IsVideoOverlayShown()) {
-            m_pRenderer->VideoOverlayOff();
+        if (Renderer() && Renderer()->IsVideoOverlayShown()) {
+            Renderer()->VideoOverlayOff();
             platform::board::SetBackLight(0);
             backlightOff = true;
         }
         // The camera's picture must be there the moment the processor routes it.
-        if (camera && channel != kVideoChannelNone && m_pRenderer)
-            m_pRenderer->VideoOverlayOn(kVideoWidth, kVideoHeight, channel);
+        if (camera && channel != kVideoChannelNone && Renderer())
+            Renderer()->VideoOverlayOn(kVideoWidth, kVideoHeight, channel);
         if (tw) tw->SwitchTW8816Channel(channel, mode);
-        if (!camera && channel != kVideoChannelNone && m_pRenderer)
-            m_pRenderer->VideoOverlayOn(kVideoWidth, kVideoHeight, channel);
+        if (!camera && channel != kVideoChannelNone && Renderer())
+            Renderer()->VideoOverlayOn(kVideoWidth, kVideoHeight, channel);
         if (backlightOff) ApplyBacklight(1);
         m_byCurrChannel = channel;
         m_bySwitchMode = mode;
@@ -376,13 +381,13 @@ uint8_t VideoWindow::GetInputFormat() const {
 }
 
 BOOL VideoWindow::IsOsdShown() const {
-    return m_pRenderer ? m_pRenderer->IsOverlayShown() : 0;
+    return Renderer() ? Renderer()->IsOverlayShown() : 0;
 }
 BOOL VideoWindow::IsVideoOverlayShown() const {
-    return m_pRenderer ? m_pRenderer->IsVideoOverlayShown() : 0;
+    return Renderer() ? Renderer()->IsVideoOverlayShown() : 0;
 }
 BOOL VideoWindow::IsKeypadShown() const {
-    return m_pRenderer ? m_pRenderer->IsKeypadShown() : 0;
+    return Renderer() ? Renderer()->IsKeypadShown() : 0;
 }
 
 uint32_t VideoWindow::GetNearViewInfo(uint8_t source, bool discChangerBit) {
@@ -406,29 +411,28 @@ uint8_t VideoWindow::GetSourceNextViewInfo(uint8_t source) {
 // --- overlay ---
 
 void VideoWindow::HideOsd(uint32_t mode) {
-    if (!m_pRenderer) return;
-    m_pRenderer->m_byAutoHideCountdown = 0;
-    m_pRenderer->m_bySubTick = 0;
-    m_pRenderer->CloseOsd();
-    if (mode == 1) m_pRenderer->ClearMiniWinShown();
+    if (!Renderer()) return;
+    Renderer()->m_byAutoHideCountdown = 0;
+    Renderer()->m_bySubTick = 0;
+    Renderer()->CloseOsd();
+    if (mode == 1) Renderer()->ClearMiniWinShown();
 }
 
 void VideoWindow::ForwardTouch(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
-    if (!m_pRenderer || (message != kMouseMove && message != kMouseDown && message != kMouseUp)) return;
-    if (m_pRenderer->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) ==
-        -1)
+    if (!Renderer() || (message != kMouseMove && message != kMouseDown && message != kMouseUp)) return;
+    if (Renderer()->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) == -1)
         HideOsd(0);
 }
 
 void VideoWindow::Update() {
-    if (!m_pRenderer) return;
-    if (m_pRenderer->IsOverlayShown()) {
-        m_pRenderer->OnTimer();
+    if (!Renderer()) return;
+    if (Renderer()->IsOverlayShown()) {
+        Renderer()->OnTimer();
         return;
     }
     if (ui_status::DeviceStatus() & kDevAngleIcon) {
         LockGuard guard(m_csLock);
-        m_pRenderer->ShowAngleIcon();
+        Renderer()->ShowAngleIcon();
     }
     if (g_byKeySource != kKeyOriginRemote || IsVideoOff()) return;
     const VideoWindowPeers& peers = CurrentVideoWindowPeers();
@@ -436,7 +440,7 @@ void VideoWindow::Update() {
     if (!peers.discVideoFlag) return;
     for (const FlagStrip& f : kFlagStrips) {
         if (!peers.discVideoFlag(f.flag)) continue;
-        m_pRenderer->ShowInfoStrip(f.strip, 0, 1);
+        Renderer()->ShowInfoStrip(f.strip, 0, 1);
         if (peers.clearDiscVideoFlag) peers.clearDiscVideoFlag(f.flag);
     }
 }

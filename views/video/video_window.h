@@ -111,7 +111,8 @@ public:
     // Set by the tuner view when the RDS states change; the overlay's tick redraws its icons.
     BOOL* RdsIconsChangedFlag() { return &m_bRdsIconsChanged; }
 
-    CDDrawControl* Renderer() const { return m_pRenderer; }
+    // The overlay manager while the window has one (null when it could not be made).
+    CDDrawControl* Renderer() const;
     uint8_t State() const { return m_byState; }
     uint8_t CurrentChannel() const { return m_byCurrChannel; }
     uint8_t SwitchMode() const { return m_bySwitchMode; }
