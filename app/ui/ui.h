@@ -212,7 +212,7 @@ public:
 
     // --- queries ---
 
-    // The overlay manager (the video window's, once it exists); null when it could not be made.
+    // The overlay manager (the video window's); null when it could not be made.
     CDDrawControl* OsdControl() const;
 
     ViewBase* GetSourceView(uint8_t source) const;
@@ -367,7 +367,6 @@ public:
     uint32_t MiniWinRefresh[kMiniWinKindCount] = {};
 
 private:
-    bool m_bOwnsOsdControl = false;  // this UI made the overlay manager and deletes it
 
     using ViewField = ViewBase* UI::*;
     // The field that holds the view of kind.

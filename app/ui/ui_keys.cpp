@@ -15,6 +15,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 using namespace ui_status;
 
@@ -137,12 +138,11 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
 
 void MonitorHoldKey(UI& ui, KeyCode key, KeyState state) {
     if (state == kKeyHeldHalfSecond) {
-        // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(monitor on ? 0 : 1);
+        if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor((SysStatus() & kSysMonitorOn) ? 0 : 1);
         return;
     }
     if (IsRelease(state) && IsDiscScreen(ui.ViewID)) {
-        // [pending VideoWindow] if (!IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
-        (void)key;
+        if (ui.m_pVideoWindow && !ui.m_pVideoWindow->IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
     }
 }
 
@@ -200,26 +200,26 @@ void TunerKey(UI& ui, KeyCode, KeyState state) {
     if (ui.ViewID == kViewTuner) {
         WithBeepGateClosed(ui.CurrentViewObj, kTunerViewBandKey, kKeyRelease);
     } else {
-        // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(5);
+        if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(5);
     }
 }
 
-void DiscSourceKey(UI&, KeyCode, KeyState state) {
+void DiscSourceKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state) || CameraWithGear()) return;
-    // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(1);
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(1);
 }
 
 void ModeKey(UI& ui, KeyCode, KeyState state) {
     ui.ModeKeyProc(state);
 }
 
-void MonitorKey(UI&, KeyCode, KeyState) {
-    // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
+void MonitorKey(UI& ui, KeyCode, KeyState) {
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
 }
 
-void TelephoneKey(UI&, KeyCode, KeyState state) {
+void TelephoneKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state) || CameraWithGear()) return;
-    // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
 }
 
 void NaviProcessKey(UI&, KeyCode, KeyState) {
@@ -447,7 +447,7 @@ void UI::PictureKeyProc(KeyState state) {
             }
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;
-            // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;
+            if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;
             OpenDUIView(kViewVolumeOverlay, videoShown);
         } else {
             DestroyUIView(kViewVolumeOverlay);
@@ -473,6 +473,6 @@ void UI::ModeKeyProc(KeyState state) {
     }
     if (g_KeyRepeatCount == 2) {  // held 1 s: the monitor goes off
         g_KeyRepeatCount = 3;
-        // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
+        if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
     }
 }

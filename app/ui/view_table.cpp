@@ -13,6 +13,7 @@
 #include "app/ui/ui.h"
 #include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/aux_input/aux_view.h"
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
@@ -45,6 +46,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Lock, &Make<PwdLockView>},
     {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
     {ViewKind::Factory, &Make<FactoryView>},
+    {ViewKind::AV, &Make<AuxView>},
 };
 // clang-format on
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/board/board_test_controls.h"
+#include "platform/board/video_processor.h"
 #include "platform/os/utf16.h"
 
 namespace platform::board {
@@ -183,8 +184,17 @@ void WriteU16(uint8_t* p, uint16_t v) {
 constexpr char16_t kBoardDeviceName[] = u"CBN1:";
 }  // namespace
 
+void BoardLog(const char* text) {
+    if (const LogSink sink = g_sink.load()) sink(text);
+}
+
 DeviceHandle CreateFile(std::u16string_view deviceName) {
     DeviceHandle handle = kInvalidDevice;
+    if (IsVideoProcessorName(deviceName)) {
+        if (Apply("CreateFile", [](State&) {})) return OpenVideoProcessor();
+        Log(false, "CreateFile(%s)", os::ToUtf8(deviceName).c_str());
+        return kInvalidDevice;
+    }
     const bool known = os::EqualsNoCase(deviceName, kBoardDeviceName);
     const bool ok = known && Apply("CreateFile", [&](State& s) {
                         handle = s.nextDevice++;
@@ -195,6 +205,7 @@ DeviceHandle CreateFile(std::u16string_view deviceName) {
 }
 
 BOOL CloseHandle(DeviceHandle device) {
+    if (IsVideoProcessorHandle(device)) return CloseVideoProcessor(device);
     const bool ok = Apply("CloseHandle", [&](State& s) { return s.openDevices.erase(device) != 0; });
     Log(ok, "CloseHandle(%ld)", static_cast<long>(device));
     return ok;
@@ -202,6 +213,8 @@ BOOL CloseHandle(DeviceHandle device) {
 
 BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
                      uint32_t outSize, uint32_t* returned) {
+    if (IsVideoProcessorHandle(device))
+        return VideoProcessorIoControl(device, code, in, inSize, out, outSize, returned);
     if (returned) *returned = 0;
     uint32_t written = 0;
     const bool ok = Apply("DeviceIoControl", [&](State& s) {
@@ -355,6 +368,7 @@ void ResetBoard() {
     s.touchX = s.touchY = 0;
     s.failingCalls.clear();
     s.failingGpios.clear();
+    ResetVideoProcessor();
 }
 
 }  // namespace platform::board

@@ -43,6 +43,8 @@ REVERSE = (1, 0)
 PARKING = (1, 1)
 ILLUMINATION = (1, 3)
 AMP_WARNING = (1, 7)
+# The device status byte of each video input 0 to 5: low nibble the signal, high nibble the format.
+VIDEO_INPUT_BYTES = (14, 12, 10, 11, 13, 15)
 
 
 def _default_groups(area: int) -> list[bytearray]:
@@ -189,6 +191,12 @@ class UnitState:
                 self.device_status[byte] |= 1 << bit
             else:
                 self.device_status[byte] &= ~(1 << bit) & 0xFF
+
+    def set_video_signal(self, video_input: int, present: bool, video_format: int) -> None:
+        if not 0 <= video_input < len(VIDEO_INPUT_BYTES) or not 0 <= video_format <= 15:
+            raise ValueError("input 0 to 5, format 0 to 15")
+        with self._lock:
+            self.device_status[VIDEO_INPUT_BYTES[video_input]] = video_format << 4 | (1 if present else 0)
 
     def device_status_answer(self) -> bytes:
         with self._lock:

@@ -136,6 +136,13 @@ class SimMcu(SerialPeer):
     def set_amp_warning(self, on: bool, report: bool = True) -> None:
         self._device_bit(AMP_WARNING, on, report)
 
+    def set_video_signal(self, video_input: int, present: bool, video_format: int = 0,
+                         report: bool = True) -> None:
+        """A video input (0 to 5) gains or loses its signal; format is the nibble the MCU reports."""
+        self.unit.set_video_signal(video_input, present, video_format)
+        if report:
+            self.report_device_status()
+
     def report_source(self, front: int, rear: int | None = None) -> None:
         """Source report 135 (the MCU changed the source on its own)."""
         self.unit.front_source = front
