@@ -58,4 +58,4 @@ def control_server(bt, path: str) -> ControlServer:
 
 
 if __name__ == "__main__":
-    sys.exit(client_main(sys.argv[1:], HELP))
+    sys.exit(client_main(sys.argv, HELP))
