@@ -4,10 +4,14 @@ ends calls from the unit's key, dials, downloads and searches the phone book and
 player. Key beeps are checked where they leave the unit: as MCU key requests.
 """
 
+import sys
 import time
 import unittest
 
 import tk58
+
+sys.path.insert(0, str(tk58.SOURCE_DIR / "sim" / "bt"))
+from bt_phones import default_phones  # noqa: E402
 
 INIT_REQUEST = 0
 KEY_REQUEST = 12
@@ -52,10 +56,11 @@ class BTViewTest(tk58.Tk58TestCase):
             time.sleep(0.05)
         self.fail("the Bluetooth module never came up")
 
-    def start_with_bluetooth_on(self, **peer_options) -> tk58.Session:
+    def start_with_bluetooth_on(self, book_size: int = 20) -> tk58.Session:
         """TK58 whose MCU reports the Bluetooth setting on in settings group 1: the poll powers the
-        module by itself."""
-        s = self.start_tk58(peers=("mcu", "bt"), peer_options={"bt": peer_options})
+        module by itself. One phone is in range."""
+        phones = default_phones(book_size)[:1]
+        s = self.start_tk58(peers=("mcu", "bt"), peer_options={"bt": {"phones": phones}})
         s.mcu.wait_frame(INIT_REQUEST)
         mark = s.tk.mark()
         s.mcu.unit.groups[BT_SETTINGS_GROUP][0] |= BT_SETTING_POWER
@@ -76,11 +81,9 @@ class BTViewTest(tk58.Tk58TestCase):
         """Inquiry, pairing, picking and connecting the phone called name."""
         mark = s.tk.mark()
         self.command(s, 1047)
-        line = s.tk.wait_line(r"^msg @bt 7113 [1-9]\d* 0 0$", since=mark)
-        found = int(line.split()[3])
-        names = [s.tk.call_ok("GetBTInquiryDeviceName", i) for i in range(found)]
-        self.assertIn(name, names)
-        self.command(s, 1049, names.index(name), 0)
+        s.tk.wait_line(r"^msg @bt 7113 1 0 0$", since=mark)
+        self.assertEqual(s.tk.call_ok("GetBTInquiryDeviceName", 0), name)
+        self.command(s, 1049, 0, 0)
         s.bt.wait_line(r"^PAIR ")
         for _ in range(100):
             if s.tk.call_ok("GetPairListCount") >= 1:
