@@ -379,4 +379,47 @@ TEST_F(BTViewTest, ConnectionChangeSendsTheIndicatorAndDrawsTheIcon) {
     EXPECT_FALSE(Flag(34));
 }
 
+TEST_F(BTViewTest, CallPopUpByCallStatusWhenPollingAndWhenLeaving) {
+    struct Case {
+        int status;
+        bool leaving;
+        uint8_t viewId;
+        int32_t shownBefore;
+        BOOL dismissed;
+        uint8_t module, area;
+        std::vector<std::vector<uint32_t>> shows;
+        BOOL dismissedAfter;
+    };
+    const Case cases[] = {
+        {kBTCallIncoming, false, 2, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, false, 15, -1, 0, 1, 1, {}, 0},  // the telephone screen shows it already
+        {kBTCallIncoming, true, 15, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, false, 2, 1, 0, 1, 1, {}, 0},
+        {kBTCallIncoming, false, 2, -1, 1, 1, 1, {}, 1},  // the user dismissed it
+        {kBTCallActive, false, 2, 0, 0, 1, 1, {{17, 5, 1}}, 0},
+        {kBTCallActive, false, 2, 1, 0, 1, 1, {}, 0},
+        {kBTCallAlerting, false, 2, -1, 0, 2, 4, {{17, 5, 2}}, 0},
+        {kBTCallAlerting, false, 2, -1, 0, 2, 1, {}, 0},
+        {kBTCallAlerting, true, 2, 2, 0, 2, 4, {}, 0},
+        {kBTCallNone, false, 2, -1, 1, 1, 1, {}, 0},  // no call: the dismissal is forgotten
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << c.status << " leaving " << c.leaving << " view "
+                                        << int(c.viewId) << " shown " << c.shownBefore);
+        Reset();
+        CallState(c.status);
+        FakeBTMiniWin mini;
+        mini.shown = c.shownBefore;
+        mini.dismissed = c.dismissed;
+        m_host.miniWin = &mini;
+        m_host.viewId = c.viewId;
+        pSystemData->m_byModule = c.module;
+        pSystemData->m_byArea = c.area;
+        m_view->CallPopupCheck(c.leaving);
+        EXPECT_EQ(mini.shows, c.shows);
+        EXPECT_EQ(mini.dismissed, c.dismissedAfter);
+        m_host.miniWin = nullptr;
+    }
+}
+
 }  // namespace
