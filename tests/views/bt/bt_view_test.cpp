@@ -1,7 +1,10 @@
 // The Bluetooth view's buffers, keys, flag messages, number hand-over and data poll.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/os/utf16.h"
 #include "tests/views/bt/bt_view_fixture.h"
 
 namespace {
@@ -420,6 +423,24 @@ TEST_F(BTViewTest, CallPopUpByCallStatusWhenPollingAndWhenLeaving) {
         EXPECT_EQ(mini.dismissed, c.dismissedAfter);
         m_host.miniWin = nullptr;
     }
+}
+
+TEST_F(BTViewTest, RefusedNumberIsLoggedWithoutItsDigits) {
+    pSystemData->m_logEnable = 1;
+    platform::os::StrCopy(pSystemData->m_logPath, std::size(pSystemData->m_logPath), u"\\AppLog.txt");
+    Reset();
+    CallState(kBTCallNone);
+    const std::string number = "0301234567";
+    for (const std::string& text : {number + ";reboot", number + std::string(30, '9')}) {
+        Mark();
+        EXPECT_EQ(m_view->DialNumber(text), 0);
+        EXPECT_EQ(Calls(), std::vector<std::string>{});
+    }
+    std::ifstream in(m_device.Path() + "/AppLog.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("DialNumber"), std::string::npos) << log;
+    EXPECT_EQ(log.find("0301234"), std::string::npos) << log;
+    pSystemData->m_logEnable = 0;
 }
 
 }  // namespace
