@@ -426,6 +426,25 @@ TEST_F(BtModuleTest, TwoThousandEntriesArriveInAnySplitAndAreSearchedByLetters) 
     EXPECT_TRUE(m_module.GetAlphaStatus('K'));
 }
 
+TEST_F(BtModuleTest, ListFourDownloadsThePhoneBookAndEveryCallList) {
+    Start();
+    Connect();
+    ASSERT_TRUE(m_module.SendPhoneBookSyncConfirm(4));
+    EXPECT_EQ(TakeSent(), "PBSYNC 0\nPBSYNC 1\nPBSYNC 2\nPBSYNC 3\nPBSYNC 4\n");
+    Feed("PB 0|Ann|0170:1");
+    Feed("PBEND 0|1");
+    Feed("PB 3|Bob|123|2024-05-17|10:30");
+    Feed("PBEND 3|1");
+    int total = 0;
+    EXPECT_TRUE(m_module.PhoneBookIsComplete(0));
+    EXPECT_TRUE(m_module.GetPhoneBookTotal(0, &total));
+    EXPECT_EQ(total, 1);
+    EXPECT_TRUE(m_module.PhoneBookIsComplete(3));
+    EXPECT_FALSE(m_module.PhoneBookIsComplete(1));
+    EXPECT_TRUE(m_module.PhoneBookSyncing());  // lists 1, 2 and 4 still to come
+    EXPECT_EQ(m_module.GetMePBDownLoadNum(), 2);
+}
+
 TEST_F(BtModuleTest, IndexesListsAndCountsOutOfRangeGiveTheFailureValue) {
     Start();
     Connect();
