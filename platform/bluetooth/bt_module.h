@@ -58,8 +58,12 @@ public:
     static constexpr size_t kMaxPaired = 5;
     static constexpr size_t kMaxFound = 16;
     static constexpr uint32_t kBootMs = 200;
+    // An update tells the host one report every kUpgradeStepMs through its report callback (kind, value):
+    // kind 1 a file step (file | files << 16), 2 percent written, 3 a step code, kUpgradeDone at the
+    // end or kUpgradeFailed when its image cannot be flashed (missing or empty).
     static constexpr uint32_t kUpgradeStepMs = 100;
-    static constexpr uint32_t kUpgradeSteps = 10;
+    static constexpr uint32_t kUpgradeDone = 6;
+    static constexpr uint32_t kUpgradeFailed = 0;
 
     BtModule();
     ~BtModule();  // stops and joins the timing thread
@@ -180,6 +184,7 @@ private:
     uint32_t m_bootStart = 0;
     uint32_t m_upgradeStep = 0;
     uint32_t m_upgradeAt = 0;
+    bool m_upgradeImageOk = false;
 
     BtLineReader m_reader;
     std::array<std::u16string, 12> m_texts;
