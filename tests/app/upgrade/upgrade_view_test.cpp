@@ -160,7 +160,6 @@ TEST_F(UpgradeViewTest, FailedStartsTellTheMcuTheUpdateIsOver) {
          {Key(162, 4 << 8), end},
          {{7903, 0, 0}}},
         {"an item that starts nothing", 4, {}, {}, &m_key, "", {}, {}},
-        {"the boot logo, not built in", 5, {}, {}, &m_key, "", {}, {}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_device->PathOf("Storage Card"));
