@@ -23,7 +23,8 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 
 constexpr char kCannotOpen[] = "\nInput File Can't open !";
-constexpr char kBadDepth[] = "\nColor depth invalid!\n Only process 1Bpp,4Bpp, 8Bpp,16Bpp,24Bpp,32Bpp bitmap!";
+constexpr char kBadDepth[] =
+    "\nColor depth invalid!\n Only process 1Bpp,4Bpp, 8Bpp,16Bpp,24Bpp,32Bpp bitmap!";
 constexpr char kCannotCreate[] = "Output File Craete Error!";
 constexpr char kNoMemory[] = "\nNo enough memory!";
 
@@ -54,8 +55,8 @@ struct Header {
 };
 
 uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t Le16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -93,7 +94,8 @@ std::optional<Layout> LayoutOf(FILE* in, const Header& h) {
     return std::nullopt;
 }
 
-uint32_t Pixel(Layout layout, const uint8_t* row, int32_t x, uint16_t bits, const std::vector<uint32_t>& palette) {
+uint32_t Pixel(Layout layout, const uint8_t* row, int32_t x, uint16_t bits,
+               const std::vector<uint32_t>& palette) {
     switch (layout) {
         case Layout::Palette: {
             uint32_t index;
@@ -127,7 +129,8 @@ uint32_t Pixel(Layout layout, const uint8_t* row, int32_t x, uint16_t bits, cons
 }
 
 int ConvertRows(FILE* in, FILE* out, const Header& h, Layout layout) {
-    const uint64_t rowBytes = ((static_cast<uint64_t>(h.bits) * static_cast<uint64_t>(h.width) + 31) / 32) * 4;
+    const uint64_t rowBytes =
+        ((static_cast<uint64_t>(h.bits) * static_cast<uint64_t>(h.width) + 31) / 32) * 4;
     std::vector<uint32_t> palette;
     std::vector<uint8_t> source;
     std::vector<uint8_t> output;
@@ -136,7 +139,8 @@ int ConvertRows(FILE* in, FILE* out, const Header& h, Layout layout) {
             const uint32_t most = 1u << h.bits;
             const uint32_t count = h.colorsUsed != 0 && h.colorsUsed < most ? h.colorsUsed : most;
             std::vector<uint8_t> entries(static_cast<size_t>(count) * 4);
-            if (!ReadAt(in, kFileHeaderBytes + static_cast<uint64_t>(h.infoSize), entries.data(), entries.size()))
+            if (!ReadAt(in, kFileHeaderBytes + static_cast<uint64_t>(h.infoSize), entries.data(),
+                        entries.size()))
                 return kBmpToRawNotBmp;
             palette.resize(count);
             for (uint32_t i = 0; i < count; ++i)

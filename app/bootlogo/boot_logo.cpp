@@ -45,13 +45,14 @@ bool ReplaceDeviceFile(std::u16string_view path, const std::vector<uint8_t>& byt
 }
 
 // The picture stretched to the screen as a 24-bit bitmap.
-bool ScaleToScreen(const platform::gdi::CDIB& picture, int width, int height, platform::ddraw::DibSection& out) {
+bool ScaleToScreen(const platform::gdi::CDIB& picture, int width, int height,
+                   platform::ddraw::DibSection& out) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     platform::ddraw::PixelView target{pixels.data(), width, height, static_cast<size_t>(width) * 4,
                                       platform::ddraw::PixelFormat::Xrgb8888};
-    const int rows = platform::gdi::StretchDIBits(target, {0, 0, width, height},
-                                                  {0, 0, picture.Width(), picture.Height()}, picture.Bits(),
-                                                  picture.Info(), platform::gdi::HALFTONE);
+    const int rows =
+        platform::gdi::StretchDIBits(target, {0, 0, width, height}, {0, 0, picture.Width(), picture.Height()},
+                                     picture.Bits(), picture.Info(), platform::gdi::HALFTONE);
     if (rows != height) return false;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.Row(y);
@@ -77,8 +78,9 @@ BOOL SetLogoFromFile(std::u16string_view path) {
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     DebugPrintf("UPgradeImage: %d!\r\n", static_cast<int>(size));
-    const size_t length = size < 0 ? 0 : static_cast<size_t>(size) < kMaxLogoBytes ? static_cast<size_t>(size)
-                                                                                     : kMaxLogoBytes;
+    const size_t length = size < 0                                    ? 0
+                          : static_cast<size_t>(size) < kMaxLogoBytes ? static_cast<size_t>(size)
+                                                                      : kMaxLogoBytes;
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(length);
@@ -86,8 +88,8 @@ BOOL SetLogoFromFile(std::u16string_view path) {
         std::fclose(f);
         return 0;
     }
-    const bool read = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0 &&
-                      std::fread(buffer.data(), 1, length, f) == length;
+    const bool read =
+        size >= 0 && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(buffer.data(), 1, length, f) == length;
     std::fclose(f);
     if (!read) {
         OutputDebugText("Read file fail!\r\n");
@@ -117,7 +119,8 @@ int InstallCardLogo() {
     const int height = platform::win::GetSystemMetrics(platform::win::SM_CYSCREEN);
     platform::gdi::CDIB picture;
     const platform::gdi::CDIB::Limits limits{kMaxCardPictureBytes, 0, 0};
-    const bool loaded = picture.Load(kCardLogo, limits) == platform::gdi::PictureLoad::Loaded && picture.Bits();
+    const bool loaded =
+        picture.Load(kCardLogo, limits) == platform::gdi::PictureLoad::Loaded && picture.Bits();
     if (!loaded || picture.Width() == width || picture.Height() == height) {
         // As it is: the converter reads the card's file itself (and refuses another size).
         return ConvertLogo(kCardLogo, kConvertLogoMode);

@@ -1,8 +1,8 @@
 #pragma once
 // UpgradeView: the upgrade screen (screen 74). It starts one item at a time (system software through
 // the outside updater, the MCU's firmware over the MCU link, the MPEG decoder's, the Bluetooth
-// module's, the boot logo), follows it every 100 ms and tells the layout with messages 7902 to 7905. Every item that
-// starts ends by telling the MCU that the update is over (key 163), failed items included, so that
+// module's, the boot logo), follows it every 100 ms and tells the layout with messages 7902 to 7905. Every
+// item that starts ends by telling the MCU that the update is over (key 163), failed items included, so that
 // the MCU link's upgrade gate always opens again.
 #include <cstdint>
 #include <memory>

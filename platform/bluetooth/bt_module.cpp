@@ -38,8 +38,8 @@ struct UpdateReport {
     uint32_t value;
 };
 constexpr UpdateReport kUpdateReports[] = {
-    {3, 1}, {1, 1 | 3u << 16}, {3, 2}, {1, 2 | 3u << 16}, {3, 3}, {1, 3 | 3u << 16}, {3, 4},
-    {2, 25}, {2, 50},          {2, 75}, {2, 100},          {3, 5}, {3, BtModule::kUpgradeDone},
+    {3, 1},  {1, 1 | 3u << 16}, {3, 2},  {1, 2 | 3u << 16}, {3, 3}, {1, 3 | 3u << 16},           {3, 4},
+    {2, 25}, {2, 50},           {2, 75}, {2, 100},          {3, 5}, {3, BtModule::kUpgradeDone},
 };
 // Reports up to (not including) this one are told before an image that cannot be flashed fails.
 constexpr size_t kUpdateImageStep = 7;
@@ -249,7 +249,8 @@ void BtModule::TimingThread() {
                     out.reports.emplace_back(3, kUpgradeFailed);
                     ++m_upgradeStep;
                 } else {
-                    out.reports.emplace_back(kUpdateReports[m_upgradeStep].kind, kUpdateReports[m_upgradeStep].value);
+                    out.reports.emplace_back(kUpdateReports[m_upgradeStep].kind,
+                                             kUpdateReports[m_upgradeStep].value);
                     ++m_upgradeStep;
                 }
             }

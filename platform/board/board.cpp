@@ -147,7 +147,8 @@ BOOL TouchCalibrate() {
         outcome = s.calibration;
     });
     const bool ok = ran && outcome == TouchCalibrationOutcome::kCompleted;
-    const char* how = ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
+    const char* how =
+        ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
     Log(ok, "TouchCalibrate() %s", how);
     return ok;
 }

@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frame[2] = static_cast<uint8_t>(transfer.m_nBlockNo);
         root.m_pProtocol->Lock(true);
         transfer.RxDataHandler(frame.data(), (data[at] & 0x80) ? 0 : 1);
-        const bool inside = transfer.m_pImage == nullptr ||
-                            (transfer.m_nRemain >= 0 && transfer.m_nRemain <= transfer.m_nLength &&
-                             static_cast<int64_t>(transfer.m_nBlockNo) * transfer.m_nBlockSize <=
-                                 transfer.m_nLength);
+        const bool inside =
+            transfer.m_pImage == nullptr ||
+            (transfer.m_nRemain >= 0 && transfer.m_nRemain <= transfer.m_nLength &&
+             static_cast<int64_t>(transfer.m_nBlockNo) * transfer.m_nBlockSize <= transfer.m_nLength);
         root.m_pProtocol->Lock(false);
         if (!inside) std::abort();
         if (root.m_pMcuTxQueue->IsQueueFull()) root.m_pMcuTxQueue->QueueFlush();

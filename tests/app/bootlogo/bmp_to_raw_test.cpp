@@ -26,19 +26,24 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 uint32_t RawPixel(const std::string& raw, int32_t x, int32_t y) {
     const size_t at = (static_cast<size_t>(y) * kW + x) * 4;
     return static_cast<uint8_t>(raw[at]) | static_cast<uint8_t>(raw[at + 1]) << 8 |
-           static_cast<uint8_t>(raw[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(raw[at + 3])) << 24;
+           static_cast<uint8_t>(raw[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(raw[at + 3])) << 24;
 }
 
 BmpSpec Picture24() {
     BmpSpec s{kW, kH, 24};
-    s.value = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x % 256 << 16 | y % 256 << 8 | (x + y) % 256); };
+    s.value = [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x % 256 << 16 | y % 256 << 8 | (x + y) % 256);
+    };
     return s;
 }
 
 class BmpToRawTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::board::ResetBoard(); }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes) { m_root.WriteFile(name, Text(bytes)); }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        m_root.WriteFile(name, Text(bytes));
+    }
     test_support::TempDeviceRoot m_root;
 };
 
@@ -104,7 +109,8 @@ TEST_F(BmpToRawTest, TheTopRowComesFirstInTheLittleEndianPixelLayout) {
     const std::string raw = m_root.ReadFile("Data/out.bin");
     ASSERT_EQ(raw.size(), static_cast<size_t>(kW) * kH * 4);
     const BmpSpec s = Picture24();
-    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {799, 0}, {0, 479}, {321, 123}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {799, 0}, {0, 479}, {321, 123}})
         EXPECT_EQ(RawPixel(raw, x, y), s.value(x, y)) << x << "," << y;
 }
 
@@ -163,7 +169,8 @@ TEST_F(BmpToRawTest, ConvertLogoHandsTheRawFileToTheKernel) {
         EXPECT_EQ(m_root.Exists("Board/BootLogo.raw"), c.answer == 0);
         EXPECT_EQ(m_root.Exists("Data/QB03_Logo.bin"), c.answer != 0);
         if (c.mode == 5) EXPECT_NE(err.find("UPgradeImage: 1536000!\r\n"), std::string::npos) << err;
-        EXPECT_EQ(err.find("IOCTL_HAL_SET_LOGO FAILE\r\n") != std::string::npos, c.kernelFails || c.refusalFile);
+        EXPECT_EQ(err.find("IOCTL_HAL_SET_LOGO FAILE\r\n") != std::string::npos,
+                  c.kernelFails || c.refusalFile);
         if (c.answer == 0)
             EXPECT_EQ(m_root.ReadFile("Board/BootLogo.raw"), m_root.ReadFile("Data/QB03_Logo1.bin"));
     }

@@ -598,7 +598,8 @@ TEST_F(BtModuleTest, AnUpdateReportsItsStepsAndEndsWithDoneOrFailed) {
         std::lock_guard lock(g_host.mutex);
         EXPECT_EQ(g_host.reports.size(), c.count);
         EXPECT_EQ(g_host.reports.front(), (Report{3, 1}));
-        const std::vector<Report> last(g_host.reports.end() - static_cast<long>(c.last.size()), g_host.reports.end());
+        const std::vector<Report> last(g_host.reports.end() - static_cast<long>(c.last.size()),
+                                       g_host.reports.end());
         EXPECT_EQ(last, c.last);
     }
 }
