@@ -30,8 +30,17 @@ uint32_t RawPixel(const std::string& raw, int32_t x, int32_t y) {
            static_cast<uint32_t>(static_cast<uint8_t>(raw[at + 3])) << 24;
 }
 
+BmpSpec Spec(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0) {
+    BmpSpec s;
+    s.width = width;
+    s.height = height;
+    s.bits = bits;
+    s.compression = compression;
+    return s;
+}
+
 BmpSpec Picture24() {
-    BmpSpec s{kW, kH, 24};
+    BmpSpec s = Spec(kW, kH, 24);
     s.value = [](int32_t x, int32_t y) {
         return static_cast<uint32_t>(x % 256 << 16 | y % 256 << 8 | (x + y) % 256);
     };
@@ -48,15 +57,15 @@ protected:
 };
 
 TEST_F(BmpToRawTest, AnswersByWhatTheFileIs) {
-    BmpSpec twoBits{kW, kH, 2};
+    BmpSpec twoBits = Spec(kW, kH, 2);
     twoBits.palette = {0, 0xFFFFFF, 0xFF0000, 0x00FF00};
-    BmpSpec runLength{kW, kH, 8, 1};
+    BmpSpec runLength = Spec(kW, kH, 8, 1);
     runLength.palette.assign(256, 0);
-    BmpSpec oddMasks{kW, kH, 16, 3};
+    BmpSpec oddMasks = Spec(kW, kH, 16, 3);
     oddMasks.masks = {0x0F00, 0x00F0, 0x000F};
-    BmpSpec oddMasks32{kW, kH, 32, 3};
+    BmpSpec oddMasks32 = Spec(kW, kH, 32, 3);
     oddMasks32.masks = {0xFF, 0xFF00, 0xFF0000};
-    BmpSpec shortInfo{kW, kH, 24};
+    BmpSpec shortInfo = Spec(kW, kH, 24);
     shortInfo.infoSize = 12;
     std::vector<uint8_t> notBm = BuildBmp(Picture24());
     notBm[0] = 'X';
@@ -116,7 +125,7 @@ TEST_F(BmpToRawTest, TheTopRowComesFirstInTheLittleEndianPixelLayout) {
 
 TEST_F(BmpToRawTest, APaletteAfterALongHeaderWithFewerEntriesAndIndexesPastIt) {
     // 124-byte header, two entries: index 2 and beyond are black.
-    BmpSpec s{kW, kH, 4};
+    BmpSpec s = Spec(kW, kH, 4);
     s.infoSize = 124;
     s.colorsUsed = 2;
     s.palette = {0x102030, 0xA0B0C0};
@@ -168,11 +177,14 @@ TEST_F(BmpToRawTest, ConvertLogoHandsTheRawFileToTheKernel) {
         EXPECT_EQ(err.rfind("---Start to convert logo :\\Storage Card\\Logo.bmp---\r\n", 0), 0u) << err;
         EXPECT_EQ(m_root.Exists("Board/BootLogo.raw"), c.answer == 0);
         EXPECT_EQ(m_root.Exists("Data/QB03_Logo.bin"), c.answer != 0);
-        if (c.mode == 5) EXPECT_NE(err.find("UPgradeImage: 1536000!\r\n"), std::string::npos) << err;
+        if (c.mode == 5) {
+            EXPECT_NE(err.find("UPgradeImage: 1536000!\r\n"), std::string::npos) << err;
+        }
         EXPECT_EQ(err.find("IOCTL_HAL_SET_LOGO FAILE\r\n") != std::string::npos,
                   c.kernelFails || c.refusalFile);
-        if (c.answer == 0)
+        if (c.answer == 0) {
             EXPECT_EQ(m_root.ReadFile("Board/BootLogo.raw"), m_root.ReadFile("Data/QB03_Logo1.bin"));
+        }
     }
 }
 
