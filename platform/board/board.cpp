@@ -1,6 +1,7 @@
 #include "platform/board/board.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -13,6 +14,7 @@
 
 #include "platform/board/board_test_controls.h"
 #include "platform/board/video_processor.h"
+#include "platform/os/device_path.h"
 #include "platform/os/utf16.h"
 
 namespace platform::board {
@@ -146,7 +148,8 @@ BOOL TouchCalibrate() {
         outcome = s.calibration;
     });
     const bool ok = ran && outcome == TouchCalibrationOutcome::kCompleted;
-    const char* how = ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
+    const char* how =
+        ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
     Log(ok, "TouchCalibrate() %s", how);
     return ok;
 }
@@ -369,6 +372,31 @@ void ResetBoard() {
     s.failingCalls.clear();
     s.failingGpios.clear();
     ResetVideoProcessor();
+}
+
+BOOL KernelIoControl(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                     uint32_t* returned) {
+    (void)out;
+    (void)outSize;
+    if (returned) *returned = 0;
+    if (code != IOCTL_HAL_SET_LOGO || in == nullptr || inSize == 0) return 0;
+    const bool ok = Apply("KernelIoControl", [&](State&) {
+        if (os::DevicePathExists(kBootLogoRefusal) || !os::CreateParentFolders(kBootLogoPath)) return false;
+        const auto target = os::ResolveDevicePath(std::u16string_view(kBootLogoPath));
+        if (!target) return false;
+        const std::string temporary = *target + ".tmp";
+        FILE* f = std::fopen(temporary.c_str(), "wb");
+        if (!f) return false;
+        bool written = std::fwrite(in, 1, inSize, f) == inSize;
+        written = std::fclose(f) == 0 && written;
+        if (!written || std::rename(temporary.c_str(), target->c_str()) != 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    });
+    Log(ok, "KernelIoControl(0x%x, %u bytes)", code, inSize);
+    return ok ? 1 : 0;
 }
 
 }  // namespace platform::board

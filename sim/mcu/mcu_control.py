@@ -35,6 +35,7 @@ HELP = """commands:
   silence | resume           stop / go on answering requests
   drop CMD [COUNT]           leave the next COUNT requests CMD unanswered
   upgradefail [0|1]          fail (1) or pass (0) the firmware image check
+  pace BAUD                  pace the line both ways at BAUD (10 bits a byte); 0 unpaced
   frames [N]                 the last N (20) frames received
   clear                      forget the received and sent frames
   help"""
@@ -71,6 +72,7 @@ def control_server(mcu, path: str) -> ControlServer:
         "resume": lambda a: mcu.resume(),
         "drop": lambda a: mcu.drop_answers(*ints(a)),
         "upgradefail": lambda a: setattr(mcu.unit, "upgrade_result", int(a[0], 0) if a else 1),
+        "pace": lambda a: mcu.pace(*ints(a)),
         "frames": frames,
         "clear": lambda a: mcu.clear(),
     }
