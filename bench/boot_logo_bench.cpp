@@ -18,6 +18,10 @@ std::atomic<size_t> g_peakRequest{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see that the replacement is the pair it
+// checks, and warns about its own inlined library allocations.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size) {
     g_allocated += size;
     size_t peak = g_peakRequest.load();
