@@ -73,6 +73,7 @@ protected:
     // A settings file on the real store library, which the reset destroys.
     std::filesystem::path StoreWithFile() {
         platform::os::SetProgramFolder(TK58_BIN_DIR);
+        delete pDataManager;  // the one made when the library was loaded
         pDataManager = new CDataManager();
         const uint8_t block[4] = {1, 2, 3, 4};
         EXPECT_TRUE(pDataManager->SaveData(3, 2060, sizeof block, block));
