@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/base/media_face.h"
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
@@ -173,7 +174,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             // [pending MpegView] MpegView::RearKeyHandle(key, state) on the disc view
             break;
         case 2:
-            // [pending MediaView] MediaView::RearKeyHandle(key, state) on the media view
+            if (MediaFace* media = ui.MediaObject()) media->RearKeyHandle(key, state);
             break;
         case 8:
             // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view

@@ -8,6 +8,7 @@
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
+#include "views/media/media_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -23,12 +24,10 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},
-    {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>},
-    {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>},
-    {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},       {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>}, {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>}, {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Media, &Make<MediaView>},
 };
 
 }  // namespace
@@ -55,4 +54,8 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+MediaFace* UI::MediaObject() const {
+    return dynamic_cast<MediaFace*>(m_pMediaView);
 }
