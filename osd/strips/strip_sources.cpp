@@ -1,9 +1,23 @@
 #include "osd/strips/strip_sources.h"
 
+#include "views/media/media_view.h"
+
 namespace {
 
-// The units that fill these entries are not in the program yet: every entry answers "absent".
-const StripSources kProgramSources{};
+// The units that fill these entries as they come; the others answer "absent".
+const StripSources kProgramSources = [] {
+    StripSources s;
+    s.mediaPlayTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurPlayTime() : 0); };
+    s.mediaTotalTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetTotalTime() : 0); };
+    s.mediaFileIndex = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurrentFileIndex() : 0); };
+    // A plain count of the play list (kind 1), so that the counter's T - (T >> 16) is T.
+    s.mediaFileCount = [] { return TheMediaView() ? TheMediaView()->GetDirectoryFileCount(1) : 0u; };
+    s.mediaVideoInfo = [](unsigned item) {
+        return TheMediaView() ? TheMediaView()->GetVideoInfoText(static_cast<uint8_t>(item))
+                              : std::u16string();
+    };
+    return s;
+}();
 const StripSources* g_sources = &kProgramSources;
 
 }  // namespace
