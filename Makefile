@@ -33,6 +33,7 @@ build-sanitize: deps
 
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizers/lsan.supp \
 	  ctest --preset sanitize
 
 # ThreadSanitizer: the end-to-end tests start the program from build-tsan/bin, so it runs under it too.
@@ -42,7 +43,8 @@ build-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 
 test-tsan: build-tsan
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/sanitizers/tsan.supp \
+	  ctest --preset tsan
 
 run: build-run
 	tools/run

@@ -103,5 +103,7 @@ uint32_t OpenBoardDeviceCount();
 // unit. Stores (x, y) for 0x230045 and answers the driver message that the feeder posts to
 // TouchKeyWindow() (kMsgDriverPenDown or kMsgDriverPenUp); 0 while no region holds the point.
 uint32_t PanelTouch(bool down, int32_t x, int32_t y);
+// While on, every touch of the panel reaches the driver (the media library's own full-screen video).
+void SetWholePanelToDriver(bool on);
 
 }  // namespace platform::board

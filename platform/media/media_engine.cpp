@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/board/board.h"
+
 namespace platform::media {
 
 namespace {
@@ -81,6 +83,7 @@ void MediaEngine::Exit(int /*mode*/) {
     m_playPath.clear();
     m_playIndex = kNoPlayIndex;
     m_videoShown = false;
+    board::SetWholePanelToDriver(false);
     m_active = false;
     xQueueCallback(kCallbackExitDone, 1);
 }
@@ -148,6 +151,7 @@ bool MediaEngine::xPlayEntry(uint32_t index) {
     xNotify(kNotifyFileChange, static_cast<uint32_t>(m_playList.size() & 0xFFFF) | (index << 16));
     const bool video = m_playListVideo;
     m_videoShown = video && m_overlayCallback && m_overlayCallback() != 0;
+    board::SetWholePanelToDriver(m_videoShown);
     xNotify(kNotifyVideo, (m_videoShown ? 1u : 0u) | (video ? 0x10000u : 0u));
     m_player.SetVolume(m_volume);
     if (!m_player.Open(path, video)) {
@@ -208,6 +212,7 @@ bool MediaEngine::xShowVideo(bool show) {
     if (show && !m_videoShown && m_overlayCallback && m_overlayCallback() == 0) return false;
     if (m_videoShown == show) return true;
     m_videoShown = show;
+    board::SetWholePanelToDriver(show);
     xNotify(kNotifyVideo, (show ? 1u : 0u) | (m_playListVideo && m_player.IsOpen() ? 0x10000u : 0u));
     return true;
 }

@@ -36,6 +36,7 @@ REVERSE = (1, 0)
 PARKING = (1, 1)
 ILLUMINATION = (1, 3)
 AMP_WARNING = (1, 7)
+SD_CARD = (0, 6)
 
 
 def _default_groups(area: int) -> list[bytearray]:
