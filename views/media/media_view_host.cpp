@@ -5,6 +5,7 @@
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -91,8 +92,10 @@ void MediaViewHost::DetectInsertedDevice() {
 }
 
 uint8_t MediaViewHost::BTCallState() {
-    // [pending CBTData] the call state: root->m_pBTData->GetCallState()
-    return 0;
+    const CSystemData* root = GetSystemDataPointer();
+    int state = 0;
+    if (!root || !root->m_pBTData || !root->m_pBTData->GetCallState(&state)) return 0;
+    return static_cast<uint8_t>(state);
 }
 
 void MediaViewHost::RequestInfoStrip(uint32_t code) {
