@@ -433,8 +433,9 @@ void UI::PictureKeyProc(KeyState state) {
                 osd->ResetOsd();
                 ChangeSysStatus(kSysOsdState, true);
             } else if (osd) {
-                // [pending MediaView] or, on screen 2, the media library shows its own video of a file
-                osd->OpenPictureAdjust(NaviOnTop() ? 1 : 0);
+                const MediaFace* media = MediaObject();
+                const bool ownVideo = ViewID == 2 && media && media->IsVideoShown() && media->IsVideoFile();
+                osd->OpenPictureAdjust(NaviOnTop() || ownVideo ? 1 : 0);
             }
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;

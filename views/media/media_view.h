@@ -122,6 +122,38 @@ private:
     BOOL xToLayout(KeyCode key, KeyState state);
     BOOL xNextPrevious(KeyCode key, KeyState state);
     uint32_t xListPosition();
+    // The media keys, one handler each: (key, value, telephone audio).
+    using KeyHandler = void (MediaView::*)(uint8_t key, uint32_t value, bool tel);
+    static constexpr uint8_t kMediaKeyCount = 18;
+    static const KeyHandler s_keyTable[kMediaKeyCount];
+    void xKeyPlayPause(uint8_t key, uint32_t value, bool tel);
+    void xKeyStep(uint8_t key, uint32_t value, bool tel);
+    void xKeyWind(uint8_t key, uint32_t value, bool tel);
+    void xKeyStop(uint8_t key, uint32_t value, bool tel);
+    void xKeyPlayList(uint8_t key, uint32_t value, bool tel);
+    void xKeyRandom(uint8_t key, uint32_t value, bool tel);
+    void xKeyRepeat(uint8_t key, uint32_t value, bool tel);
+    void xKeyBack(uint8_t key, uint32_t value, bool tel);
+    void xKeyRoot(uint8_t key, uint32_t value, bool tel);
+    void xKeyEntry(uint8_t key, uint32_t value, bool tel);
+    void xKeyPlayFolder(uint8_t key, uint32_t value, bool tel);
+    void xKeySeek(uint8_t key, uint32_t value, bool tel);
+    // The notifications, one handler each.
+    using NotifyHandler = void (MediaView::*)(uint32_t param);
+    static constexpr uint32_t kMediaNotifyCount = 15;
+    static const NotifyHandler s_notifyTable[kMediaNotifyCount];
+    void xOnFolderRead(uint32_t param);
+    void xOnPlayState(uint32_t param);
+    void xOnFileChange(uint32_t param);
+    void xOnPlayTime(uint32_t param);
+    void xOnMedium(uint32_t param);
+    void xOnCardPresent(uint32_t param);
+    void xOnPlayListMode(uint32_t param);
+    void xOnVideo(uint32_t param);
+    void xOnWind(uint32_t param);
+    void xOnRepeat(uint32_t param);
+    void xOnRandom(uint32_t param);
+    void xOnTimeResume(uint32_t param);
 
     ProgramMediaLayer m_programLayer;
     MediaViewHost m_programHost;

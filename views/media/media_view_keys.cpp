@@ -29,93 +29,117 @@ void MediaView::xWindKey(uint32_t direction) {
     }
 }
 
-void MediaView::MediaKey(uint8_t key, uint32_t value) {
-    const bool tel = m_pHost->Status().telAudio;
-    switch (key) {
-        case 0:
-        case 1:
-            if (m_byPlayState == 2) {
-                m_pLayer->Command(2, 0, 0);
-            } else if (!tel) {
-                m_pLayer->Command(1, 0, 0);
-            }
-            break;
-        case 2:
-        case 3:
-            if (tel) break;
-            m_byNextPrevious = 1;
-            m_pLayer->Command(key == 3 ? 4 : 5, 0, 0);
-            xSend(kMediaMsgEvent, key == 3 ? 9 : 10, 0);
-            break;
-        case 4:
-        case 5:
-            if (!tel) xWindKey(key == 4 ? 1 : 2);
-            break;
-        case 6:
-            if (m_byVideoFlag) {
-                m_byStoppedByUser = 1;
-                m_pHost->CloseOsdIfShown();
-            }
-            m_pLayer->Command(3, 0, 0);
-            break;
-        case 7:
-            if (tel) break;
-            m_byPlayListMode = m_byPlayListMode ? 0 : 1;
-            m_pLayer->Command(11, m_byPlayListMode, 0);
-            break;
-        case 9: {
-            const int random = m_pLayer->RandomMode() ? 0 : 1;
-            m_pLayer->SetRandomMode(random);
-            if (!m_byVideoFlag) xSend(kMediaMsgEvent, random ? 5 : 6, 0);
-            break;
-        }
-        case 10: {
-            static constexpr uint32_t kEvents[] = {13, 11, 12};  // by the new mode
-            const int repeat = (m_pLayer->RepeatMode() + 1) % 3;
-            m_pLayer->SetRepeatMode(repeat);
-            m_byRepeatMode = static_cast<uint8_t>(repeat);
-            xSend(kMediaMsgEvent, kEvents[repeat], 0);
-            break;
-        }
-        case 11:
-            if (m_nMediaUIStatus == kMediaList && value == 1) {
-                if (!m_pLayer->IsRoot()) m_pLayer->Parent();
-            } else if (m_nMediaUIStatus == kMediaAudio) {
-                xSetState(kMediaList);
-                xSend(kMediaMsgState, kMediaList, m_byMediaType);
-            }
-            break;
-        case 12:
-            m_pLayer->Root();
-            break;
-        case 13: {
-            const uint32_t dirs = m_pLayer->ChildDirectoryCount();
-            if (value < dirs) {
-                m_pLayer->EnterChild(value);
-            } else if (value - dirs < m_pLayer->FileCount(0)) {
-                m_pLayer->Command(6, value - dirs, 0);
-            }
-            break;
-        }
-        case 14:
-            m_pLayer->PlayFolder();
-            // Only the view's own states may come from the layout.
-            if (value == kMediaIdle || value == kMediaList || value == kMediaVideo ||
-                value == kMediaNoMedium || value == kMediaAudio) {
-                xSetState(static_cast<uint8_t>(value));
-                xSend(kMediaMsgState, value, m_byMediaType);
-            }
-            break;
-        case 17: {
-            const uint32_t duration = m_pLayer->Duration();
-            if (duration && value > duration) break;  // past the end of the file
-            m_byTimeReports = 0;
-            m_pLayer->Command(7, value, 0);
-            break;
-        }
-        default:  // 8, 15, 16
-            break;
+void MediaView::xKeyPlayPause(uint8_t, uint32_t, bool tel) {
+    if (m_byPlayState == 2) {
+        m_pLayer->Command(2, 0, 0);
+    } else if (!tel) {
+        m_pLayer->Command(1, 0, 0);
     }
+}
+
+void MediaView::xKeyStep(uint8_t key, uint32_t, bool tel) {
+    if (tel) return;
+    m_byNextPrevious = 1;
+    m_pLayer->Command(key == 3 ? 4 : 5, 0, 0);
+    xSend(kMediaMsgEvent, key == 3 ? 9 : 10, 0);
+}
+
+void MediaView::xKeyWind(uint8_t key, uint32_t, bool tel) {
+    if (!tel) xWindKey(key == 4 ? 1 : 2);
+}
+
+void MediaView::xKeyStop(uint8_t, uint32_t, bool) {
+    if (m_byVideoFlag) {
+        m_byStoppedByUser = 1;
+        m_pHost->CloseOsdIfShown();
+    }
+    m_pLayer->Command(3, 0, 0);
+}
+
+void MediaView::xKeyPlayList(uint8_t, uint32_t, bool tel) {
+    if (tel) return;
+    m_byPlayListMode = m_byPlayListMode ? 0 : 1;
+    m_pLayer->Command(11, m_byPlayListMode, 0);
+}
+
+void MediaView::xKeyRandom(uint8_t, uint32_t, bool) {
+    const int random = m_pLayer->RandomMode() ? 0 : 1;
+    m_pLayer->SetRandomMode(random);
+    if (!m_byVideoFlag) xSend(kMediaMsgEvent, random ? 5 : 6, 0);
+}
+
+void MediaView::xKeyRepeat(uint8_t, uint32_t, bool) {
+    static constexpr uint32_t kEvents[] = {13, 11, 12};  // by the new mode
+    const int repeat = (m_pLayer->RepeatMode() + 1) % 3;
+    m_pLayer->SetRepeatMode(repeat);
+    m_byRepeatMode = static_cast<uint8_t>(repeat);
+    xSend(kMediaMsgEvent, kEvents[repeat], 0);
+}
+
+void MediaView::xKeyBack(uint8_t, uint32_t value, bool) {
+    if (m_nMediaUIStatus == kMediaList && value == 1) {
+        if (!m_pLayer->IsRoot()) m_pLayer->Parent();
+    } else if (m_nMediaUIStatus == kMediaAudio) {
+        xSetState(kMediaList);
+        xSend(kMediaMsgState, kMediaList, m_byMediaType);
+    }
+}
+
+void MediaView::xKeyRoot(uint8_t, uint32_t, bool) {
+    m_pLayer->Root();
+}
+
+void MediaView::xKeyEntry(uint8_t, uint32_t value, bool) {
+    const uint32_t dirs = m_pLayer->ChildDirectoryCount();
+    if (value < dirs) {
+        m_pLayer->EnterChild(value);
+    } else if (value - dirs < m_pLayer->FileCount(0)) {
+        m_pLayer->Command(6, value - dirs, 0);
+    }
+}
+
+void MediaView::xKeyPlayFolder(uint8_t, uint32_t value, bool) {
+    m_pLayer->PlayFolder();
+    // Only the view's own states may come from the layout.
+    if (value == kMediaIdle || value == kMediaList || value == kMediaVideo || value == kMediaNoMedium ||
+        value == kMediaAudio) {
+        xSetState(static_cast<uint8_t>(value));
+        xSend(kMediaMsgState, value, m_byMediaType);
+    }
+}
+
+void MediaView::xKeySeek(uint8_t, uint32_t value, bool) {
+    const uint32_t duration = m_pLayer->Duration();
+    if (duration && value > duration) return;  // past the end of the file
+    m_byTimeReports = 0;
+    m_pLayer->Command(7, value, 0);
+}
+
+// The media keys 0 to 17; 8, 15 and 16 do nothing.
+const MediaView::KeyHandler MediaView::s_keyTable[kMediaKeyCount] = {
+    &MediaView::xKeyPlayPause,
+    &MediaView::xKeyPlayPause,
+    &MediaView::xKeyStep,
+    &MediaView::xKeyStep,
+    &MediaView::xKeyWind,
+    &MediaView::xKeyWind,
+    &MediaView::xKeyStop,
+    &MediaView::xKeyPlayList,
+    nullptr,
+    &MediaView::xKeyRandom,
+    &MediaView::xKeyRepeat,
+    &MediaView::xKeyBack,
+    &MediaView::xKeyRoot,
+    &MediaView::xKeyEntry,
+    &MediaView::xKeyPlayFolder,
+    nullptr,
+    nullptr,
+    &MediaView::xKeySeek,
+};
+
+void MediaView::MediaKey(uint8_t key, uint32_t value) {
+    if (key < kMediaKeyCount && s_keyTable[key])
+        (this->*s_keyTable[key])(key, value, m_pHost->Status().telAudio);
     m_pHost->TxBeep(0);
 }
 

@@ -74,141 +74,166 @@ void MediaView::xMediumNotify(uint32_t param) {
     }
 }
 
+void MediaView::xOnFolderRead(uint32_t /*param*/) {
+    xFolderRead();
+}
+
+void MediaView::xOnPlayState(uint32_t param) {
+    const uint8_t state = static_cast<uint8_t>(param);
+    if (state == 0 && m_byStoppedByUser) {
+        xSetState(kMediaList);
+        xSend(kMediaMsgState, kMediaList, m_byMediaType);
+    }
+    if (state == 2) {
+        m_byStoppedByUser = 0;
+        if (m_pHost->ViewID() == kMediaViewId && m_byVideoFlag && m_nMediaUIStatus == kMediaVideo &&
+            xParked(m_pHost->Status()) && m_pHost->VideoWindowOff())
+            m_pHost->StartVideoWindow();
+    }
+    m_byPlayState = state;
+    m_byFlags[6] = 1;
+    if (xOverParkedPicture()) {
+        xPlayStateIcon();
+        if (state == 2) m_byNextPrevious = 0;
+    } else {
+        xSend(kMediaMsgPlayState, state, 0);
+    }
+    if (m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
+}
+
+void MediaView::xOnFileChange(uint32_t param) {
+    m_wTotalFiles = static_cast<uint16_t>(param & 0xFFFF);
+    m_wCurrentIndex = static_cast<uint16_t>((param >> 16) + 1);
+    m_dwWind = 0;
+    if (!xOverParkedPicture()) xSend(kMediaMsgFile, m_wCurrentIndex, m_wTotalFiles);
+    if (m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
+}
+
+void MediaView::xOnPlayTime(uint32_t param) {
+    m_wCurrentTime = static_cast<uint16_t>(param);
+    const uint32_t duration = m_pLayer->Duration();
+    m_wTotalTime = static_cast<uint16_t>(duration ? duration : kDefaultTotalTime);
+    if (!m_byTimeReports || xOverParkedPicture()) return;
+    uint32_t shown = m_wCurrentTime;
+    if (m_byOneAhead) {
+        m_byOneAhead = 0;
+        shown = std::min<uint32_t>(shown + 1, m_wTotalTime);
+    }
+    xSend(kMediaMsgTime, shown, m_wTotalTime);
+}
+
+void MediaView::xOnMedium(uint32_t param) {
+    xMediumNotify(param);
+}
+
+void MediaView::xOnCardPresent(uint32_t param) {
+    m_pHost->SetCardPresent(param != 0);
+}
+
+void MediaView::xOnPlayListMode(uint32_t param) {
+    m_byPlayListMode = static_cast<uint8_t>(param);
+    if (m_byVideoFlag) {
+        xIcon(param == 1 ? 15 : 16);
+    } else if (param == 1) {
+        xSend(kMediaMsgEvent, 7, 0);
+        xSend(kMediaMsgMode, 1, 2);
+    } else {
+        xSend(kMediaMsgMode, param, 2);
+        xSend(kMediaMsgEvent, 8, 0);
+    }
+}
+
+void MediaView::xOnVideo(uint32_t param) {
+    m_byVideoShown = (param & 0xFFFF) != 0;
+    if (param < 0x10000) {
+        if (m_byLoading) {
+            if (m_byVideoFlag) xSend(kMediaMsgPlayState, m_byPlayState, 0);
+            m_byVideoFlag = 0;
+            xSetState(kMediaAudio);
+            xSend(kMediaMsgState, kMediaAudio, m_byMediaType);
+        }
+        m_byLoading = 0;
+        if (m_byVideoFlag) xSend(kMediaMsgPlayState, m_byPlayState, 0);
+        m_byVideoFlag = 0;
+    } else {
+        m_byVideoFlag = 1;
+        if (m_nMediaUIStatus != kMediaVideo && m_byMediaType == 2 && !m_byStoppedByUser &&
+            m_pHost->ViewID() == kMediaViewId) {
+            xSetState(kMediaVideo);
+            xSend(kMediaMsgState, kMediaVideo, 2);
+        }
+        m_byLoading = 0;
+    }
+}
+
+void MediaView::xOnWind(uint32_t param) {
+    const bool over = xOverParkedPicture();
+    const uint32_t direction = param & 0xFFFF;
+    m_byPlayState = 1;
+    if (!over) xSend(kMediaMsgPlayState, 1, 1);
+    if (direction == 1 || direction == 2) {
+        xSend(kMediaMsgEvent, direction == 1 ? 3 : 4, param >> 16);
+    } else if (direction == 0) {
+        m_byPlayState = 2;
+        if (!over) {
+            xSend(kMediaMsgPlayState, 2, 0);
+            xSend(kMediaMsgEvent, 3, 0xFFFFFFFFu);
+        }
+    }
+    m_dwWind = param;
+    m_byFlags[7] = 1;
+    if (m_byVideoFlag) xWindIcon();
+    if (m_pHost->NaviInFront() && m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
+}
+
+void MediaView::xOnRepeat(uint32_t param) {
+    m_byRepeatMode = static_cast<uint8_t>(param);
+    if (!m_byVideoFlag || !xParked(m_pHost->Status())) {
+        xSend(kMediaMsgMode, param, 0);
+    } else if (param <= 2) {
+        static constexpr uint32_t kIcons[] = {12, 10, 11};
+        xIcon(kIcons[param]);
+    }
+    m_byFlags[0] = 1;
+}
+
+void MediaView::xOnRandom(uint32_t param) {
+    if (m_byVideoFlag) {
+        xIcon(param ? 13 : 14);
+    } else {
+        xSend(kMediaMsgMode, param, 1);
+    }
+    m_byFlags[5] = 1;
+}
+
+void MediaView::xOnTimeResume(uint32_t /*param*/) {
+    m_byTimeReports = 1;
+    m_byOneAhead = 1;
+}
+
+// The handler of each notification code; codes 4, 5 and 9 are not handled.
+const MediaView::NotifyHandler MediaView::s_notifyTable[kMediaNotifyCount] = {
+    &MediaView::xOnFolderRead,
+    &MediaView::xOnPlayState,
+    &MediaView::xOnFileChange,
+    &MediaView::xOnPlayTime,
+    nullptr,
+    nullptr,
+    &MediaView::xOnMedium,
+    &MediaView::xOnCardPresent,
+    &MediaView::xOnPlayListMode,
+    nullptr,
+    &MediaView::xOnVideo,
+    &MediaView::xOnWind,
+    &MediaView::xOnRepeat,
+    &MediaView::xOnRandom,
+    &MediaView::xOnTimeResume,
+};
+
 void MediaView::OnMediaNotify(uint32_t code, uint32_t param) {
     platform::os::LockGuard guard(m_csLock);
-    switch (code) {
-        case 0:
-            xFolderRead();
-            break;
-        case 1: {
-            const uint8_t state = static_cast<uint8_t>(param);
-            if (state == 0 && m_byStoppedByUser) {
-                xSetState(kMediaList);
-                xSend(kMediaMsgState, kMediaList, m_byMediaType);
-            }
-            if (state == 2) {
-                m_byStoppedByUser = 0;
-                if (m_pHost->ViewID() == kMediaViewId && m_byVideoFlag && m_nMediaUIStatus == kMediaVideo &&
-                    xParked(m_pHost->Status()) && m_pHost->VideoWindowOff())
-                    m_pHost->StartVideoWindow();
-            }
-            m_byPlayState = state;
-            m_byFlags[6] = 1;
-            if (xOverParkedPicture()) {
-                xPlayStateIcon();
-                if (state == 2) m_byNextPrevious = 0;
-            } else {
-                xSend(kMediaMsgPlayState, state, 0);
-            }
-            if (m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
-            break;
-        }
-        case 2:
-            m_wTotalFiles = static_cast<uint16_t>(param & 0xFFFF);
-            m_wCurrentIndex = static_cast<uint16_t>((param >> 16) + 1);
-            m_dwWind = 0;
-            if (!xOverParkedPicture()) xSend(kMediaMsgFile, m_wCurrentIndex, m_wTotalFiles);
-            if (m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
-            break;
-        case 3: {
-            m_wCurrentTime = static_cast<uint16_t>(param);
-            const uint32_t duration = m_pLayer->Duration();
-            m_wTotalTime = static_cast<uint16_t>(duration ? duration : kDefaultTotalTime);
-            if (!m_byTimeReports || xOverParkedPicture()) break;
-            uint32_t shown = m_wCurrentTime;
-            if (m_byOneAhead) {
-                m_byOneAhead = 0;
-                shown = std::min<uint32_t>(shown + 1, m_wTotalTime);
-            }
-            xSend(kMediaMsgTime, shown, m_wTotalTime);
-            break;
-        }
-        case 6:
-            xMediumNotify(param);
-            break;
-        case 7:
-            m_pHost->SetCardPresent(param != 0);
-            break;
-        case 8:
-            m_byPlayListMode = static_cast<uint8_t>(param);
-            if (m_byVideoFlag) {
-                xIcon(param == 1 ? 15 : 16);
-            } else if (param == 1) {
-                xSend(kMediaMsgEvent, 7, 0);
-                xSend(kMediaMsgMode, 1, 2);
-            } else {
-                xSend(kMediaMsgMode, param, 2);
-                xSend(kMediaMsgEvent, 8, 0);
-            }
-            break;
-        case 10:
-            m_byVideoShown = (param & 0xFFFF) != 0;
-            if (param < 0x10000) {
-                if (m_byLoading) {
-                    if (m_byVideoFlag) xSend(kMediaMsgPlayState, m_byPlayState, 0);
-                    m_byVideoFlag = 0;
-                    xSetState(kMediaAudio);
-                    xSend(kMediaMsgState, kMediaAudio, m_byMediaType);
-                }
-                m_byLoading = 0;
-                if (m_byVideoFlag) xSend(kMediaMsgPlayState, m_byPlayState, 0);
-                m_byVideoFlag = 0;
-            } else {
-                m_byVideoFlag = 1;
-                if (m_nMediaUIStatus != kMediaVideo && m_byMediaType == 2 && !m_byStoppedByUser &&
-                    m_pHost->ViewID() == kMediaViewId) {
-                    xSetState(kMediaVideo);
-                    xSend(kMediaMsgState, kMediaVideo, 2);
-                }
-                m_byLoading = 0;
-            }
-            break;
-        case 11: {
-            const bool over = xOverParkedPicture();
-            const uint32_t direction = param & 0xFFFF;
-            m_byPlayState = 1;
-            if (!over) xSend(kMediaMsgPlayState, 1, 1);
-            if (direction == 1 || direction == 2) {
-                xSend(kMediaMsgEvent, direction == 1 ? 3 : 4, param >> 16);
-            } else if (direction == 0) {
-                m_byPlayState = 2;
-                if (!over) {
-                    xSend(kMediaMsgPlayState, 2, 0);
-                    xSend(kMediaMsgEvent, 3, 0xFFFFFFFFu);
-                }
-            }
-            m_dwWind = param;
-            m_byFlags[7] = 1;
-            if (m_byVideoFlag) xWindIcon();
-            if (m_pHost->NaviInFront() && m_pHost->DefaultView() == kMediaViewId) m_pHost->RefreshMiniWin();
-            break;
-        }
-        case 12: {
-            m_byRepeatMode = static_cast<uint8_t>(param);
-            if (!m_byVideoFlag || !xParked(m_pHost->Status())) {
-                xSend(kMediaMsgMode, param, 0);
-            } else if (param <= 2) {
-                static constexpr uint32_t kIcons[] = {12, 10, 11};
-                xIcon(kIcons[param]);
-            }
-            m_byFlags[0] = 1;
-            break;
-        }
-        case 13:
-            if (m_byVideoFlag) {
-                xIcon(param ? 13 : 14);
-            } else {
-                xSend(kMediaMsgMode, param, 1);
-            }
-            m_byFlags[5] = 1;
-            break;
-        case 14:
-            m_byTimeReports = 1;
-            m_byOneAhead = 1;
-            break;
-        default:  // 4, 5, 9 and everything above 14
-            break;
-    }
+    if (code >= kMediaNotifyCount || !s_notifyTable[code]) return;
+    (this->*s_notifyTable[code])(param);
 }
 
 void MediaView::OnMediaCallback(uint8_t code, uint32_t param) {
