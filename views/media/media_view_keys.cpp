@@ -138,8 +138,8 @@ const MediaView::KeyHandler MediaView::s_keyTable[kMediaKeyCount] = {
 };
 
 void MediaView::MediaKey(uint8_t key, uint32_t value) {
-    if (key < kMediaKeyCount && s_keyTable[key])
-        (this->*s_keyTable[key])(key, value, m_pHost->Status().telAudio);
+    const KeyHandler handler = key < kMediaKeyCount ? s_keyTable[key] : nullptr;
+    if (handler) (this->*handler)(key, value, m_pHost->Status().telAudio);
     m_pHost->TxBeep(0);
 }
 

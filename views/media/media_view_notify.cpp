@@ -232,8 +232,9 @@ const MediaView::NotifyHandler MediaView::s_notifyTable[kMediaNotifyCount] = {
 
 void MediaView::OnMediaNotify(uint32_t code, uint32_t param) {
     platform::os::LockGuard guard(m_csLock);
-    if (code >= kMediaNotifyCount || !s_notifyTable[code]) return;
-    (this->*s_notifyTable[code])(param);
+    if (code >= kMediaNotifyCount) return;
+    const NotifyHandler handler = s_notifyTable[code];
+    if (handler) (this->*handler)(param);
 }
 
 void MediaView::OnMediaCallback(uint8_t code, uint32_t param) {
