@@ -1,12 +1,60 @@
 #include "osd/strips/strip_sources.h"
 
+#include "app/ui/ui.h"
 #include "views/media/media_view.h"
+#include "views/video/video_window.h"
 
 namespace {
 
-// The units that fill these entries as they come; the others answer "absent".
+VideoWindow* Window() {
+    return g_pUI ? g_pUI->m_pVideoWindow : nullptr;
+}
+
+BOOL VideoOff() {
+    VideoWindow* window = Window();
+    return window ? window->IsVideoOff() : 1;
+}
+
+int32_t GetPicture(PictureValue which) {
+    const VideoWindow* window = Window();
+    if (!window) return 0;
+    switch (which) {
+        case PictureValue::kBacklight:
+            return window->GetBackLightLevel();
+        case PictureValue::kBrightness:
+            return window->GetBrightness();
+        case PictureValue::kContrast:
+            return window->GetContrast();
+        case PictureValue::kColour:
+            return window->GetSaturation();
+    }
+    return 0;
+}
+
+void SetPicture(PictureValue which, int32_t value) {
+    VideoWindow* window = Window();
+    if (!window || value < 0 || value > 0xFF) return;
+    const auto level = static_cast<uint8_t>(value);
+    switch (which) {
+        case PictureValue::kBacklight:
+            window->SetBackLightLevel(level);
+            break;
+        case PictureValue::kBrightness:
+            window->SetBrightness(level);
+            break;
+        case PictureValue::kContrast:
+            window->SetContrast(level);
+            break;
+        case PictureValue::kColour:
+            window->SetSaturation(level);
+            break;
+    }
+}
+
+// The video window serves the picture values, the media view its times, counter and texts; the disc
+// and docked-player entries stay empty until their units fill them (they answer "absent").
 const StripSources kProgramSources = [] {
-    StripSources s;
+    StripSources s{&VideoOff, &GetPicture, &SetPicture};
     s.mediaPlayTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurPlayTime() : 0); };
     s.mediaTotalTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetTotalTime() : 0); };
     s.mediaFileIndex = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurrentFileIndex() : 0); };

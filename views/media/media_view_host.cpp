@@ -7,6 +7,7 @@
 #include "platform/os/clock.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -120,12 +121,11 @@ void MediaViewHost::RefreshMiniWin() {
 }
 
 BOOL MediaViewHost::VideoWindowOff() {
-    // [pending VideoWindow] return !g_pUI->m_pVideoWindow || g_pUI->m_pVideoWindow->IsVideoOff()
-    return 0;
+    return !g_pUI || !g_pUI->m_pVideoWindow || g_pUI->m_pVideoWindow->IsVideoOff();
 }
 
 void MediaViewHost::StartVideoWindow() {
-    // [pending VideoWindow] g_pUI->m_pVideoWindow->StartVideo() for the SD card's picture
+    if (g_pUI && g_pUI->m_pVideoWindow) g_pUI->m_pVideoWindow->Play();
 }
 
 void MediaViewHost::Log(const char* text) {
