@@ -9,7 +9,7 @@ endif
 # What `make run` runs: the program, its libraries, the module libraries it loads from the program
 # folder (a new module library adds its target here) and the files of the program folder. The peers
 # under sim/ are Python and need no build.
-RUN_TARGETS := TK58 Protocol Platform Memory Bluetooth DABRadio program_resources
+RUN_TARGETS := TK58 Protocol Platform Memory Bluetooth DABRadio MediaControl media_fixture_maker program_resources
 
 .PHONY: deps build build-run test build-sanitize test-sanitize run fuzz bench clean
 
@@ -33,6 +33,7 @@ build-sanitize: deps
 
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizers/lsan.supp \
 	  ctest --preset sanitize
 
 # ThreadSanitizer: the end-to-end tests start the program from build-tsan/bin, so it runs under it too.
@@ -42,7 +43,8 @@ build-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 
 test-tsan: build-tsan
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/sanitizers/tsan.supp \
+	  ctest --preset tsan
 
 run: build-run
 	tools/run

@@ -2,8 +2,12 @@
 
 #include <iterator>
 
+#include "app/base/media_face.h"
+#include "app/base/media_face.h"
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "platform/media/media_library.h"
+#include "platform/media/media_library.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
@@ -40,8 +44,8 @@ bool PtInRect(const RECT& rc, int64_t x, int64_t y) {
 // The media library shows its own video of a video file: then touches come from the driver.
 bool MediaOwnVideoShown() {
     if (!IsMediaVideoShown()) return false;
-    // [pending MediaView] return the media view's video-shown byte
-    return false;
+    const MediaFace* media = g_pUI ? g_pUI->MediaObject() : nullptr;
+    return media && media->IsVideoShown();
 }
 
 // Every mouse message passes here first: it resets the key origin and tells whether the touch
@@ -159,19 +163,19 @@ LResult OnNaviNotify(WindowHandle, uint32_t, WParam, LParam) {
 }
 
 LResult OnMediaGraphEvent(WindowHandle, uint32_t, WParam, LParam) {
-    // [pending MediaLibrary] MediaHandleGraphEvent() of the media playback library
+    MediaHandleGraphEvent();
     return 0;
 }
 
-LResult OnMediaNotify(WindowHandle, uint32_t, WParam, LParam) {
+LResult OnMediaNotify(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     if (g_pUI) {
-        // [pending UI] UI::OnMediaNotify(wParam, lParam)
+        g_pUI->OnMediaNotify(wParam, lParam);
     }
     return 0;
 }
 
 LResult OnMediaCommand(WindowHandle, uint32_t, WParam, LParam) {
-    // [pending MediaLibrary] MediaControlCommand(12, 0, 0) of the media playback library
+    MediaControlCommand(12, 0, 0);
     return 0;
 }
 
@@ -322,7 +326,8 @@ LResult MainWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
 }
 
 BOOL IsMediaVideoShown() {
-    if (!g_pUI || !g_pUI->m_pMediaView) return 0;
-    // [pending MediaView] the media view's play state is 1 or 2 and its video flag is set
-    return 0;
+    const MediaFace* media = g_pUI ? g_pUI->MediaObject() : nullptr;
+    if (!media) return 0;
+    const uint8_t state = media->GetPlayState();
+    return (state == 1 || state == 2) && media->IsVideoFile() ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/base/media_face.h"
 #include "app/base/view_message_id.h"
 #include "app/script/script_object_registry.h"
 #include "app/ui/ui.h"
@@ -91,7 +92,7 @@ void OnKeyInputEvent(const uint8_t* event) {
 
 void OnDefaultResetEvent(const uint8_t*) {
     CSystemData::WriteLog("EventProc -> DefaultResetEvent. \n");
-    // [pending MediaView] MediaView::ExitMediaMode() on the media view
+    if (MediaFace* media = g_pUI ? g_pUI->MediaObject() : nullptr) media->ExitMediaMode();
 }
 
 using EventHandler = void (*)(const uint8_t* event);

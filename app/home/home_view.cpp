@@ -6,6 +6,7 @@
 #include "app/base/view_message_id.h"
 #include "app/program.h"
 #include "app/ui/ui.h"
+#include "platform/media/media_library.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/mcu/protocol.h"
@@ -170,7 +171,8 @@ void QueueHomeEvent() {
 void MediaExitStep(uint8_t id) {
     const Status st = ReadStatus();
     if (st.front != kSourceSd || id == kSourceSd || id == kSourceTelephone || st.mediaState != 0) return;
-    // [pending MediaLibrary] SetNeedQuitLoadingMode(1); ExitMediaControlMode(1);
+    SetNeedQuitLoadingMode(1);
+    ExitMediaControlMode(1);
 }
 
 // --- availability ---

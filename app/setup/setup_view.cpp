@@ -9,6 +9,7 @@
 #include "app/setup/system_shell.h"
 #include "app/ui/ui.h"
 #include "platform/ini/ini_file.h"
+#include "platform/media/media_library.h"
 #include "platform/os/recursive_lock.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
@@ -203,7 +204,7 @@ BOOL SetupView::ExitApp() {
     if (!shell) return 0;
     // The shell outlives the program.
     shell->Detach();
-    // [pending MediaLibrary] ExitMediaControlMode(1);
+    ExitMediaControlMode(1);
     platform::win::PostQuitMessage(0);
     return 1;
 }

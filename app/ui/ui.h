@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class MediaFace;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -107,6 +108,8 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    // The media view, or null while its slot holds another view.
+    MediaFace* MediaObject() const;
     // The setup view, or null while its slot holds another view.
     SetupView* SetupObject() const;
     UpgradeView* UpgradeObject() const;
@@ -173,6 +176,8 @@ public:
     // The navigation prompt setting changed.
     void OnNaviPromptSetting(uint32_t state);
 
+    // A notification of the media library (message 0x8086): code in the low byte of wParam.
+    void OnMediaNotify(platform::win::WParam wParam, platform::win::LParam lParam);
     // Shows or hides the media library's own video; stop ends the media playback instead.
     void ShowMediaVideo(BOOL show, BOOL stop);
     // The media library's video of the SD card is the front picture. mode 0: and no camera is wanted;

@@ -2,6 +2,7 @@
 // call, the navigation voice, the display switched off), and the play state of the player sources.
 #include <span>
 
+#include "app/base/media_face.h"
 #include "app/base/view_base.h"
 #include "app/ui/ui.h"
 #include "protocol/bt/bt_data.h"
@@ -68,9 +69,7 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
             }
             return MapPlayState(state, kDiscPlayStates);
         case 2:
-            if (m_pMediaView) {
-                // [pending MediaView] state = m_pMediaView->GetPlayState()
-            }
+            if (MediaFace* media = MediaObject()) state = media->GetPlayState();
             return state;
         case 16:
         case 21:

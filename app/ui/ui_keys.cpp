@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/base/media_face.h"
 #include "app/antitheft/pwd_lock_view.h"
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
@@ -174,7 +175,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             // [pending MpegView] MpegView::RearKeyHandle(key, state) on the disc view
             break;
         case 2:
-            // [pending MediaView] MediaView::RearKeyHandle(key, state) on the media view
+            if (MediaFace* media = ui.MediaObject()) media->RearKeyHandle(key, state);
             break;
         case 8:
             // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view
@@ -442,8 +443,9 @@ void UI::PictureKeyProc(KeyState state) {
                 osd->ResetOsd();
                 ChangeSysStatus(kSysOsdState, true);
             } else if (osd) {
-                // [pending MediaView] or, on screen 2, the media library shows its own video of a file
-                osd->OpenPictureAdjust(NaviOnTop() ? 1 : 0);
+                const MediaFace* media = MediaObject();
+                const bool ownVideo = ViewID == 2 && media && media->IsVideoShown() && media->IsVideoFile();
+                osd->OpenPictureAdjust(NaviOnTop() || ownVideo ? 1 : 0);
             }
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;

@@ -3,6 +3,7 @@
 // the AV inputs' picture and the program's mute.
 #include <iterator>
 
+#include "app/base/media_face.h"
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/main_window.h"
@@ -35,24 +36,26 @@ constexpr AvInputSignal kAvInputSignals[] = {
 
 // --- the media library's own video ---
 
+void UI::OnMediaNotify(platform::win::WParam wParam, platform::win::LParam lParam) {
+    if (MediaFace* media = MediaObject()) media->OnMediaNotify(wParam & 0xFF, static_cast<uint32_t>(lParam));
+}
+
 void UI::ShowMediaVideo(BOOL show, BOOL stop) {
     CProtocol* protocol = RootProtocol();
     const bool cameraWanted = protocol && protocol->IsCurrCameraMode();
     const bool showOnMediaScreen = show == 1 && !cameraWanted && ViewID == kViewMedia;
     bool hideOwnVideo = false;  // show 0 while a video file plays in the media library's own video
     if (show == 0 && IsMediaVideoShown()) {
-        // [pending MediaView] hideOwnVideo = the media view's video-shown byte
+        if (MediaFace* media = MediaObject()) hideOwnVideo = media->IsVideoShown() != 0;
     }
     if (showOnMediaScreen || hideOwnVideo) {
         if (stop) {
-            if (m_pMediaView) {
-                // [pending MediaView] m_pMediaView->StopMedia(0)
-            }
-        } else if (m_pMediaView) {
-            // [pending MediaView] m_pMediaView->ShowMediaVideo(show)
+            if (MediaFace* media = MediaObject()) media->StopMedia(0);
+        } else if (MediaFace* media = MediaObject()) {
+            media->ShowMediaVideo(show);
         }
-    } else if (stop && m_pMediaView) {
-        // [pending MediaView] m_pMediaView->StopMedia(0)
+    } else if (stop) {
+        if (MediaFace* media = MediaObject()) media->StopMedia(0);
     }
 }
 
@@ -62,9 +65,7 @@ BOOL UI::IsMediaVideoOnFront(uint32_t mode) {
     if (!protocol) return 0;
     if (mode == 0 && protocol->IsCurrCameraMode()) {
         // The camera needs the video overlay: the media view lets it go.
-        if (m_pMediaView) {
-            // [pending MediaView] m_pMediaView->ReleaseVideoOverlay(0)
-        }
+        if (MediaFace* media = MediaObject()) media->ReleaseVideoOverlay(0);
         return 0;
     }
     if (protocol->GetFrontSource() != kSourceMedia) return 0;

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/base/media_face.h"
 #include "app/base/view_base.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
@@ -149,7 +150,7 @@ bool UI::ModulesDown() const {
         if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }
     if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
-    // [pending MediaView] if (media view && !media->IsMediaExitDone()) return false;
+    if (const MediaFace* media = MediaObject(); media && !media->IsMediaExitDone()) return false;
     // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // them while it speaks.
 #include <mutex>
 
+#include "app/base/media_face.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
@@ -107,8 +108,8 @@ void UI::ApplyVolumeChange() {
                 // [pending CiPodData] root->m_piPodData->RefreshiPodVolumeControl()
             }
         }
-        if ((front == kSourceMedia || front == kSourceTelephone) && m_pMediaView) {
-            // [pending MediaView] m_pMediaView->ApplyVolume()
+        if (front == kSourceMedia || front == kSourceTelephone) {
+            if (MediaFace* media = MediaObject()) media->ApplyVolume();
         }
     } else if (type == kVolumeNavi) {
         if (NaviObject()) {
@@ -177,9 +178,7 @@ void UI::SetPlayerNaviAttenuation(BOOL on) {
     [[maybe_unused]] const uint32_t fade = on ? kNaviFadeSteps : 0;
     [[maybe_unused]] const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
     if (ui_status::SysStatus() & kSysMediaViewOpen) {
-        if (m_pMediaView) {
-            // [pending MediaView] m_pMediaView->ApplyVolumeFaded(volume, fade)
-        }
+        if (MediaFace* media = MediaObject()) media->ApplyVolumeFaded(volume, fade);
     } else if (DockedPlayerInUse()) {
         if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
             // [pending CiPodData] root->m_piPodData->SetiPodVolume(volume, fade)

@@ -16,6 +16,7 @@
 #include "views/aux_input/aux_view.h"
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
+#include "views/media/media_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
     {ViewKind::Factory, &Make<FactoryView>},
     {ViewKind::AV, &Make<AuxView>},
+    {ViewKind::Media, &Make<MediaView>},
 };
 // clang-format on
 
@@ -78,6 +80,10 @@ PwdLockView* UI::PwdLockObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+MediaFace* UI::MediaObject() const {
+    return dynamic_cast<MediaFace*>(m_pMediaView);
 }
 
 SetupView* UI::SetupObject() const {

@@ -10,6 +10,7 @@
 #include "app/upgrade/update_tmp_record.h"
 #include "app/upgrade/upgrade_checks.h"
 #include "app/upgrade/upgrade_files.h"
+#include "platform/media/media_library.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
 #include "platform/os/program_folder.h"
@@ -125,11 +126,12 @@ void UpgradeViewHost::AddProgramFont() {
 }
 
 void UpgradeViewHost::EndMediaControl() {
-    // [pending MediaLibrary] ExitMediaControlMode(1);
+    ExitMediaControlMode(1);
 }
 
 void UpgradeViewHost::TakeMediaControl() {
-    // [pending MediaLibrary] EnterMediaControlMode();
+    // The library has no call of its own for this: media control starts again with the media view's
+    // next start (its device check), as after any exit.
 }
 
 void UpgradeViewHost::PostQuit() {

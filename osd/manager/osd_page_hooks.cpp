@@ -4,12 +4,15 @@
 
 #include <array>
 
+#include "osd/bars/sd_video_bar.h"
 #include "osd/manager/draw_control.h"
 
 namespace {
 
-// One row per page unit; none exists yet.
-constexpr std::array<OsdPageRow, 0> kPages{};
+// One row per page unit.
+constexpr std::array<OsdPageRow, 1> kPages{{
+    {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
+}};
 
 // The strips and the picture adjust page are the manager's own drawing.
 const OsdPageHookTable kHooks = [] {

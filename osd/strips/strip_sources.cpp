@@ -1,6 +1,7 @@
 #include "osd/strips/strip_sources.h"
 
 #include "app/ui/ui.h"
+#include "views/media/media_view.h"
 #include "views/video/video_window.h"
 
 namespace {
@@ -50,9 +51,21 @@ void SetPicture(PictureValue which, int32_t value) {
     }
 }
 
-// The video window serves the picture values; the disc, media and docked-player entries stay empty
-// until their units fill them (they answer "absent").
-const StripSources kProgramSources{&VideoOff, &GetPicture, &SetPicture};
+// The video window serves the picture values, the media view its times, counter and texts; the disc
+// and docked-player entries stay empty until their units fill them (they answer "absent").
+const StripSources kProgramSources = [] {
+    StripSources s{&VideoOff, &GetPicture, &SetPicture};
+    s.mediaPlayTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurPlayTime() : 0); };
+    s.mediaTotalTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetTotalTime() : 0); };
+    s.mediaFileIndex = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurrentFileIndex() : 0); };
+    // A plain count of the play list (kind 1), so that the counter's T - (T >> 16) is T.
+    s.mediaFileCount = [] { return TheMediaView() ? TheMediaView()->GetDirectoryFileCount(1) : 0u; };
+    s.mediaVideoInfo = [](unsigned item) {
+        return TheMediaView() ? TheMediaView()->GetVideoInfoText(static_cast<uint8_t>(item))
+                              : std::u16string();
+    };
+    return s;
+}();
 const StripSources* g_sources = &kProgramSources;
 
 }  // namespace

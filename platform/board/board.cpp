@@ -37,6 +37,7 @@ struct State {
     std::set<DeviceHandle> openDevices;
     DeviceHandle nextDevice = 1;
     std::optional<TouchRegion> touchRegion;
+    bool wholePanel = false;  // a full-screen video of the media library takes every touch
     uint16_t touchX = 0;
     uint16_t touchY = 0;
     std::set<std::string, std::less<>> failingCalls;
@@ -261,12 +262,20 @@ BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_
 uint32_t PanelTouch(bool down, int32_t x, int32_t y) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (!s.touchRegion) return 0;
-    const TouchRegion& r = *s.touchRegion;
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return 0;
+    if (!s.wholePanel) {
+        if (!s.touchRegion) return 0;
+        const TouchRegion& r = *s.touchRegion;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return 0;
+    }
     s.touchX = static_cast<uint16_t>(x);
     s.touchY = static_cast<uint16_t>(y);
     return down ? kMsgDriverPenDown : kMsgDriverPenUp;
+}
+
+void SetWholePanelToDriver(bool on) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.wholePanel = on;
 }
 
 std::optional<TouchRegion> ClaimedTouchRegion() {

@@ -103,6 +103,8 @@ uint32_t OpenBoardDeviceCount();
 // unit. Stores (x, y) for 0x230045 and answers the driver message that the feeder posts to
 // TouchKeyWindow() (kMsgDriverPenDown or kMsgDriverPenUp); 0 while no region holds the point.
 uint32_t PanelTouch(bool down, int32_t x, int32_t y);
+// While on, every touch of the panel reaches the driver (the media library's own full-screen video).
+void SetWholePanelToDriver(bool on);
 
 // --- the kernel's I/O controls ---
 // IOCTL_HAL_SET_LOGO: in holds the boot picture as the boot stage shows it (LOGO_RAW_FILE layout). The

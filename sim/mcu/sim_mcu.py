@@ -28,7 +28,7 @@ from frame_codec import MCU, Frame  # noqa: E402
 from serial_peer import FrameTimeout, Received, SerialPeer, serve_standalone  # noqa: E402,F401
 from mcu_tuner import (  # noqa: E402
     CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
-from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, UnitState  # noqa: E402
+from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, SD_CARD, UnitState  # noqa: E402
 
 # Requests that the head unit waits on; each is answered with its id + 128.
 REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30, 31, 32, 34)
@@ -135,6 +135,10 @@ class SimMcu(SerialPeer):
 
     def set_amp_warning(self, on: bool, report: bool = True) -> None:
         self._device_bit(AMP_WARNING, on, report)
+
+    def set_sd_card(self, on: bool, report: bool = True) -> None:
+        """The SD card inserted (D0 bit 6) or removed."""
+        self._device_bit(SD_CARD, on, report)
 
     def set_video_signal(self, video_input: int, present: bool, video_format: int = 0,
                          report: bool = True) -> None:

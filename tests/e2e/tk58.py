@@ -451,7 +451,9 @@ class Session:
                 peer = PEERS[name].make(**{"log": log, **options.get(name, {})})
                 self.peers[name] = peer
                 mapped[PEERS[name].port] = peer.start()
-            self.tk = Tk58(self.root, {**mapped, **(ports or {})}, program, args, env)
+            # The storage card is the root's SDMMC folder, as `make run` maps it.
+            card = {"DSK3:": str(self.root.path("\\SDMMC"))}
+            self.tk = Tk58(self.root, {**card, **mapped, **(ports or {})}, program, args, env)
             self.tk.start()
         except BaseException:
             self._release()
