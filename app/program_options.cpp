@@ -14,6 +14,7 @@ constexpr OptionSpec kOptions[] = {
     {"--port", "NAME=PATH", PlatformSetting::PortPath},
     {"--console", "", PlatformSetting::ConsoleOnStdio},
     {"--control", "a socket path", PlatformSetting::ConsoleSocket},
+    {"--dock-control", "a socket path", PlatformSetting::None},
 };
 
 }  // namespace

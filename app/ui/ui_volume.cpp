@@ -8,6 +8,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool DockedPlayerInUse() {
     if (!root) return false;
     bool inUse = false;
     if (root->m_piPodData) {
-        // [pending CiPodData] inUse = root->m_piPodData->GetiPodFlag(2)
+        inUse = root->m_piPodData->GetiPodFlag(kiPodFlagSourceEntered);
     }
     if (!inUse && root->m_pPndrData) {
         // [pending CPndrData] inUse = root->m_pPndrData->GetPndrStatusFlag(3)
@@ -103,9 +104,8 @@ void UI::ApplyVolumeChange() {
         const uint8_t front = protocol->GetFrontSource();
         if (front == kSourceiPod || front == kSourcePandora || front == kSourceTelephone ||
             DockedPlayerInUse()) {
-            if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-                // [pending CiPodData] root->m_piPodData->RefreshiPodVolumeControl()
-            }
+            if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+                root->m_piPodData->RefreshiPodVolumeControl();
         }
         if ((front == kSourceMedia || front == kSourceTelephone) && m_pMediaView) {
             // [pending MediaView] m_pMediaView->ApplyVolume()
@@ -175,15 +175,14 @@ void UI::SetPlayerNaviAttenuation(BOOL on) {
     if (!protocol || Module() == 0) return;
     if (on && NaviMixMode() != kNaviMixLowerPlayers) return;
     [[maybe_unused]] const uint32_t fade = on ? kNaviFadeSteps : 0;
-    [[maybe_unused]] const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
+    const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
     if (ui_status::SysStatus() & kSysMediaViewOpen) {
         if (m_pMediaView) {
             // [pending MediaView] m_pMediaView->ApplyVolumeFaded(volume, fade)
         }
     } else if (DockedPlayerInUse()) {
-        if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-            // [pending CiPodData] root->m_piPodData->SetiPodVolume(volume, fade)
-        }
+        if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+            root->m_piPodData->SetiPodVolume(volume, static_cast<uint8_t>(fade));
     }
 }
 

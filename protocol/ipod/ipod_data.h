@@ -12,6 +12,7 @@
 // nor across a wait, nor while a notice leaves.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,10 @@
 #include "platform/docking/docking_records.h"
 #include "platform/os/recursive_lock.h"
 #include "platform/os/types.h"
+#include "platform/uiengine/shared_memory.h"
 #include "platform/win/win_types.h"
 
-class CSystemData;
+class IpodHost;
 
 // message, wParam, lParam (pointer-sized).
 using UINotifyCallback = void (*)(uint32_t message, uint32_t wParam, intptr_t lParam);
@@ -67,9 +69,8 @@ class CiPodData {
 public:
     static constexpr uint32_t kItemBuffers = 7;
 
-    // calls: the docking library (null: the real one). root: what the object reaches (protocol,
-    // Bluetooth, store, sale area); null: the library's root.
-    explicit CiPodData(platform::docking::DockingCalls* calls = nullptr, CSystemData* root = nullptr);
+    // calls: the docking library, host: the rest of the library (null: the real ones).
+    explicit CiPodData(platform::docking::DockingCalls* calls = nullptr, IpodHost* host = nullptr);
     virtual ~CiPodData();
     CiPodData(const CiPodData&) = delete;
     CiPodData& operator=(const CiPodData&) = delete;
@@ -202,7 +203,6 @@ private:
         intptr_t lParam;
     };
 
-    CSystemData* Root() const;
     void Notify(uint32_t message, uint32_t wParam, intptr_t lParam);
     // Stores state s and sends 5600 (s).
     void NotifyState(uint8_t state, uint32_t extra = 0);
@@ -215,11 +215,8 @@ private:
     void SwitchAudioPath();
     void LoadRecord();
     void SaveRecord(uint32_t length);
-    bool TelephoneAudio();
-    uint8_t RearSource();
-    uint8_t FrontSource();
 
-    void OnReady(platform::win::WParam wParam);
+    void OnReady(platform::win::WParam wParam, platform::win::LParam lParam);
     void OnSwitchFinished(platform::win::WParam wParam, platform::win::LParam lParam);
     void OnDeviceNotice(uint32_t kind, uint32_t data);
     void OnTrackNotice(uint32_t data);
@@ -233,15 +230,18 @@ private:
     void xiPodDataInit();
     static void ResetCache(ItemCache& cache);
     int CountList(const platform::docking::ItemAttribute& list, uint16_t* count, bool title);
+    // 5601 (root flag, back) in state 1, else 5600 (1).
+    void NotifyListOrState(bool back);
     int xDbListReturn();
     int xOpenPlaybackList();
     const char16_t* ItemName(ItemCache& cache, const platform::docking::ItemAttribute& list, uint16_t& total,
                              uint16_t index, uint8_t field, bool database);
     uint16_t xSearch(const char16_t* text, platform::docking::ItemAttribute* list);
-    void xAnswerFitted(uint16_t& width, uint16_t& height);
+    // The artwork's size fitted into 200 x 200 (0 x 0 for no or unusable artwork).
+    void FittedArtworkSize(uint16_t* width, uint16_t* height);
 
     platform::docking::DockingCalls* m_calls;
-    CSystemData* m_root;
+    IpodHost* m_host;
     platform::os::RecursiveLock m_lock;
 
     platform::docking::SelectedMode m_mode;
@@ -279,4 +279,6 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_messageBase = 0;
     std::vector<uint8_t> m_artBuffer;
+    // Holds the artwork's block open between draws, so that the view keeps seeing it.
+    std::unique_ptr<platform::uiengine::NamedSharedMemory> m_artMemory;
 };
