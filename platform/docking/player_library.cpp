@@ -46,6 +46,7 @@ bool PlayerLibrary::Parse(std::string_view text, std::string* error) {
     struct PendingPlaylist {
         std::u16string name;
         std::vector<uint32_t> songs;
+        size_t line;
     };
     std::vector<PendingPlaylist> playlists;
     std::unordered_map<std::u16string, size_t> podcastAt;
@@ -115,7 +116,7 @@ bool PlayerLibrary::Parse(std::string_view text, std::string* error) {
             m_videos[k].push_back(static_cast<uint32_t>(m_tracks.size()));
         } else if (kind == "playlist") {
             if (f.size() != 3) return fail("a playlist has 2 fields");
-            PendingPlaylist p{os::FromUtf8(f[1]), {}};
+            PendingPlaylist p{os::FromUtf8(f[1]), {}, number};
             std::string_view rest = f[2];
             while (!rest.empty()) {
                 const size_t comma = rest.find(',');
@@ -139,7 +140,7 @@ bool PlayerLibrary::Parse(std::string_view text, std::string* error) {
         Group g{p.name, {}};
         for (uint32_t s : p.songs) {
             if (s >= m_songs.size()) {
-                number = 0;
+                number = p.line;
                 return fail("playlist '" + os::ToUtf8(p.name) + "' names song " + std::to_string(s));
             }
             g.songs.push_back(m_songs[s]);
