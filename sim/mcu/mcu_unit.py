@@ -162,6 +162,11 @@ class UnitState:
             else:
                 self.device_status[byte] &= ~(1 << bit) & 0xFF
 
+    def set_device_kinds(self, front: int, rear: int) -> None:
+        """D17: the kind of the device on the front connector (bits 0-2) and the rear (bits 4-6)."""
+        with self._lock:
+            self.device_status[17] = (front & 7) | (rear & 7) << 4
+
     def device_status_answer(self) -> bytes:
         with self._lock:
             out = bytearray(self.device_status)
