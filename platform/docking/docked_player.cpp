@@ -145,7 +145,7 @@ void DockedPlayer::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void DockedPlayer::Journal(std::string entry) {
-    if (m_journal.size() >= 4096) m_journal.erase(m_journal.begin());
+    if (m_journal.size() >= 4096) m_journal.pop_front();
     m_journal.push_back(std::move(entry));
 }
 
@@ -404,11 +404,13 @@ const PlayerList* DockedPlayer::ResolveLocked(const ItemAttribute& list) {
             m_resolved.items.push_back({t.title, t.album, t.artist});
         }
         m_resolved.tracks = m_queue;
+        m_resolvedAlphabet = PlayerLibrary::AlphabetFlags(m_resolved);
         return &m_resolved;
     }
     auto resolved = m_library.Resolve(list);
     if (!resolved) return nullptr;
     m_resolved = std::move(*resolved);
+    m_resolvedAlphabet = PlayerLibrary::AlphabetFlags(m_resolved);
     m_resolvedAt = key;
     return &m_resolved;
 }
@@ -425,8 +427,7 @@ int DockedPlayer::GetListItemCount(const uint8_t* list, uint16_t* count, char16_
         std::copy(l->title.begin(), l->title.begin() + static_cast<ptrdiff_t>(n), title);
         title[n] = 0;
     }
-    Post(kDockAlphabet, a.category == kPlaybackCategory ? 2 : 1,
-         static_cast<intptr_t>(PlayerLibrary::AlphabetFlags(*l)));
+    Post(kDockAlphabet, a.category == kPlaybackCategory ? 2 : 1, static_cast<intptr_t>(m_resolvedAlphabet));
     return 0;
 }
 
@@ -444,7 +445,7 @@ int DockedPlayer::GetListItems(const uint8_t* list, uint16_t first, uint16_t cou
         t.EncodeInto(items[i]);
     }
     *read = static_cast<uint16_t>(n);
-    if (alphabet) *alphabet = PlayerLibrary::AlphabetFlags(*l);
+    if (alphabet) *alphabet = m_resolvedAlphabet;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 // next, ready WORD, ready-delay MS, artwork-size W H, artwork-size file, refuse NAME, accept NAME,
 // tag RESULT SOURCE VALUE. Each answers one line starting "ok" or "error".
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -124,13 +125,14 @@ private:
     uint16_t m_elapsed = 0;
     uint32_t m_secondDue = 0;
     std::set<std::string> m_refused;
-    std::vector<std::string> m_journal;
+    std::deque<std::string> m_journal;  // the last calls, oldest first
     std::optional<std::pair<uint32_t, uint32_t>> m_artSize;  // lever: a pattern of this size
     uint32_t m_artWidth = 0;
     uint32_t m_artHeight = 0;
     std::vector<uint8_t> m_artPixels;
     std::optional<ItemAttribute::Bytes> m_resolvedAt;  // the list resolved last
     PlayerList m_resolved;
+    uint32_t m_resolvedAlphabet = 0;  // its letter index, worked out once
     std::array<uint8_t, kResumeBytes> m_resume{};
 };
 
