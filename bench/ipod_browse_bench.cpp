@@ -54,12 +54,14 @@ struct Setup {
         for (int i = 0; i < kSongs; ++i) {
             const int artist = i % kArtists;
             const int album = (i / kArtists) % kAlbumsPerArtist;
-            out << "song\tSong " << i << "\tArtist " << artist << "\tAlbum " << artist << "-" << album << "\tGenre "
-                << artist % 12 << "\tComposer " << artist % 30 << "\t" << 120 + i % 200 << "\tart.png\n";
+            out << "song\tSong " << i << "\tArtist " << artist << "\tAlbum " << artist << "-" << album
+                << "\tGenre " << artist % 12 << "\tComposer " << artist % 30 << "\t" << 120 + i % 200
+                << "\tart.png\n";
         }
         out.close();
         std::vector<uint32_t> pixels(320 * 320);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
         platform::gdi::WritePng(folder.Path() + "/art.png", 320, 320, pixels);
         std::ifstream png(folder.Path() + "/art.png", std::ios::binary);
         pngBytes.assign(std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>());
@@ -111,7 +113,8 @@ void BM_LevelDownAndBack(benchmark::State& state) {
     uint16_t artist = 0;
     for (auto _ : state) {
         ipod.OnSelectDatabaseList(artist);
-        for (uint16_t i = 0; i < kAlbumsPerArtist; ++i) benchmark::DoNotOptimize(ipod.GetDbListItemName(i, 0));
+        for (uint16_t i = 0; i < kAlbumsPerArtist; ++i)
+            benchmark::DoNotOptimize(ipod.GetDbListItemName(i, 0));
         ipod.OniPodReturn();
         for (uint16_t i = 0; i < 7; ++i) benchmark::DoNotOptimize(ipod.GetDbListItemName(i, 0));
         artist = static_cast<uint16_t>((artist + 1) % kArtists);
@@ -144,7 +147,7 @@ void BM_DecodeArtworkPng320(benchmark::State& state) {
 void BM_DrawArtwork320Into200(benchmark::State& state) {
     CiPodData& ipod = *S().ipod;
     ipod.OnOpenCategoryList(7);
-    ipod.OnSelectDatabaseList(0);  // plays song 0: the player decodes its artwork
+    ipod.OnSelectDatabaseList(0);                  // plays song 0: the player decodes its artwork
     platform::uiengine::NamedSharedMemory holder;  // the view keeps the block open
     holder.Open(u"ipod_bench_art", 200 * 200 * 4);
     ipod.AnalyzedWndMessage(3, 1, 320 | 320 << 16);
@@ -154,9 +157,15 @@ void BM_DrawArtwork320Into200(benchmark::State& state) {
 BENCHMARK(BM_LoadAtDock)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PageOfSevenSongs)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LevelDownAndBack)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ArtistAlbumTracksAndBack)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArtistAlbumTracksAndBack)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeArtworkPng320)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DrawArtwork320Into200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawArtwork320Into200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
-#include "protocol/mcu/protocol.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "osd/manager/osd_page_hooks.h"
 #include "osd/page/draw_page.h"
 #include "platform/win/window.h"
-#include "protocol/mpeg/mpeg.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 
 using namespace ui_status;

@@ -26,7 +26,10 @@ bool DockControlChannel::Start(const std::string& path, std::string* error) {
     if (g_channel) return true;
     auto c = std::make_unique<Channel>();
     const bool ok = c->channel.StartSocket(
-        path, [](std::string_view line) -> std::optional<std::string> { return DockedPlayer::Instance().Command(line); },
+        path,
+        [](std::string_view line) -> std::optional<std::string> {
+            return DockedPlayer::Instance().Command(line);
+        },
         error);
     if (!ok) return false;
     g_channel = std::move(c);

@@ -201,7 +201,8 @@ bool DockedPlayer::LoadArtworkLocked() {
     if (m_artSize) {
         m_artWidth = m_artSize->first;
         m_artHeight = m_artSize->second;
-        if (uint64_t{m_artWidth} * m_artHeight * 4 <= kAlbumArtBufferSize) Pattern(m_artWidth, m_artHeight, &m_artPixels);
+        if (uint64_t{m_artWidth} * m_artHeight * 4 <= kAlbumArtBufferSize)
+            Pattern(m_artWidth, m_artHeight, &m_artPixels);
         return m_artWidth != 0 || m_artHeight != 0;
     }
     if (m_current >= m_queue.size()) return false;
@@ -246,7 +247,8 @@ void DockedPlayer::StartLocked(const std::vector<uint32_t>& tracks, uint16_t ind
 // ---------------------------------------------------------------------------------------------
 // The library's calls
 
-int DockedPlayer::Initialize(win::WindowHandle window, const uint32_t* ids, const IpodCallbackFunctions* callbacks) {
+int DockedPlayer::Initialize(win::WindowHandle window, const uint32_t* ids,
+                             const IpodCallbackFunctions* callbacks) {
     {
         Lock lock(m_mutex);
         Journal("iPodDockingInitialize");
@@ -299,8 +301,8 @@ int DockedPlayer::SelectControlMode(const uint8_t* mode) {
     m_mode = m;
     Journal("mode " + std::to_string(m.mediaType) + " " + std::to_string(m.controlMode) + " " +
             std::to_string(m.functionType) + " " + std::to_string(m.rearSeat));
-    Post(kDockSwitchFinished, static_cast<uintptr_t>(m.mediaType | static_cast<uint32_t>(m.controlMode) << 16),
-         m_playState);
+    Post(kDockSwitchFinished,
+         static_cast<uintptr_t>(m.mediaType | static_cast<uint32_t>(m.controlMode) << 16), m_playState);
     return 0;
 }
 
@@ -455,7 +457,8 @@ int DockedPlayer::SelectListItemToPlay(const uint8_t* list, uint16_t index) {
     const ItemAttribute a = ItemAttribute::Decode(list);
     const PlayerList* l = ResolveLocked(a);
     if (!l || l->tracks.empty() || index >= l->tracks.size()) return 1;
-    Journal("play " + std::to_string(a.category) + " " + std::to_string(a.level) + " " + std::to_string(index));
+    Journal("play " + std::to_string(a.category) + " " + std::to_string(a.level) + " " +
+            std::to_string(index));
     const std::vector<uint32_t> tracks = l->tracks;
     StartLocked(tracks, index);
     return 0;
@@ -470,7 +473,8 @@ int DockedPlayer::SearchListItem(const uint8_t* list, const char16_t* text, uint
     *found = kNoIndex;
     for (size_t i = 0; i < l->items.size() && i < kNoIndex; ++i) {
         const std::u16string& name = l->items[i][0];
-        if (name.size() >= want.size() && os::EqualsNoCase(std::u16string_view(name).substr(0, want.size()), want)) {
+        if (name.size() >= want.size() &&
+            os::EqualsNoCase(std::u16string_view(name).substr(0, want.size()), want)) {
             *found = static_cast<uint16_t>(i);
             break;
         }
@@ -485,8 +489,12 @@ void DockedPlayer::DockLocked(bool docked) {
     m_undocked = !docked;
     if (!docked && m_connected) {
         // The player keeps where it was, as a real one does, through the host's callback.
-        m_resume = {static_cast<uint8_t>(m_current & 0xFF), static_cast<uint8_t>(m_current >> 8),
-                    static_cast<uint8_t>(m_elapsed & 0xFF), static_cast<uint8_t>(m_elapsed >> 8), m_playState, 0};
+        m_resume = {static_cast<uint8_t>(m_current & 0xFF),
+                    static_cast<uint8_t>(m_current >> 8),
+                    static_cast<uint8_t>(m_elapsed & 0xFF),
+                    static_cast<uint8_t>(m_elapsed >> 8),
+                    m_playState,
+                    0};
         if (m_callbacks.storeResume) m_callbacks.storeResume(m_resume.data());
         m_connected = m_ready = false;
         m_readyDue.reset();
@@ -569,8 +577,8 @@ std::string DockedPlayer::Command(std::string_view line) {
             m_refused.erase(std::string(w[1]));
         return "ok";
     }
-    if (w[0] == "tag" && w.size() == 4 && Number(w[1], &a) && Number(w[2], &b) && Number(w[3], &c) && a <= 0xFFFF &&
-        b <= 0xFF) {
+    if (w[0] == "tag" && w.size() == 4 && Number(w[1], &a) && Number(w[2], &b) && Number(w[3], &c) &&
+        a <= 0xFFFF && b <= 0xFF) {
         Post(kDockTagging, a | b << 16, static_cast<intptr_t>(c));
         return "ok";
     }

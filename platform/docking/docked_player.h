@@ -9,8 +9,8 @@
 // next, ready WORD, ready-delay MS, artwork-size W H, artwork-size file, refuse NAME, accept NAME,
 // tag RESULT SOURCE VALUE. Each answers one line starting "ok" or "error".
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -67,8 +67,8 @@ public:
     int GetAlbumArtDatas(uint8_t* buffer, uint32_t size);
     int SaveiTunesTagging(uint8_t source, uint8_t count);
     int GetListItemCount(const uint8_t* list, uint16_t* count, char16_t* title);
-    int GetListItems(const uint8_t* list, uint16_t first, uint16_t count, uint8_t* const* items, uint16_t* read,
-                     uint32_t* alphabet);
+    int GetListItems(const uint8_t* list, uint16_t first, uint16_t count, uint8_t* const* items,
+                     uint16_t* read, uint32_t* alphabet);
     int SelectListItemToPlay(const uint8_t* list, uint16_t index);
     int SearchListItem(const uint8_t* list, const char16_t* text, uint16_t* found);
 
@@ -125,7 +125,7 @@ private:
     uint16_t m_elapsed = 0;
     uint32_t m_secondDue = 0;
     std::set<std::string> m_refused;
-    std::deque<std::string> m_journal;  // the last calls, oldest first
+    std::deque<std::string> m_journal;                       // the last calls, oldest first
     std::optional<std::pair<uint32_t, uint32_t>> m_artSize;  // lever: a pattern of this size
     uint32_t m_artWidth = 0;
     uint32_t m_artHeight = 0;

@@ -167,8 +167,8 @@ bool PlayerLibrary::Load(const std::string& folder, std::string* error) {
 }
 
 std::vector<PlayerLibrary::Group> PlayerLibrary::GroupBy(const std::vector<PlayerTrack>& tracks,
-                                                          const std::vector<uint32_t>& ids,
-                                                          std::u16string PlayerTrack::* field) {
+                                                         const std::vector<uint32_t>& ids,
+                                                         std::u16string PlayerTrack::*field) {
     std::vector<Group> groups;
     std::unordered_map<std::u16string_view, size_t> at;
     for (uint32_t id : ids) {
@@ -228,7 +228,8 @@ std::optional<PlayerList> PlayerLibrary::Resolve(const ItemAttribute& a) const {
         case 2:
             if (a.level == 0) {
                 PlayerList list = GroupList(m_albums, u"Albums");
-                for (size_t i = 0; i < m_albums.size(); ++i) list.items[i][1] = m_tracks[m_albums[i].songs[0]].artist;
+                for (size_t i = 0; i < m_albums.size(); ++i)
+                    list.items[i][1] = m_tracks[m_albums[i].songs[0]].artist;
                 return list;
             }
             if (a.level == 1)
@@ -259,7 +260,8 @@ std::optional<PlayerList> PlayerLibrary::Resolve(const ItemAttribute& a) const {
             const auto albums = GroupBy(m_tracks, composer->songs, &PlayerTrack::album);
             if (a.level == 1) {
                 PlayerList list = GroupList(albums, composer->name);
-                for (size_t i = 0; i < albums.size(); ++i) list.items[i][1] = m_tracks[albums[i].songs[0]].artist;
+                for (size_t i = 0; i < albums.size(); ++i)
+                    list.items[i][1] = m_tracks[albums[i].songs[0]].artist;
                 return list;
             }
             if (a.level == 2)
@@ -278,7 +280,8 @@ std::optional<PlayerList> PlayerLibrary::Resolve(const ItemAttribute& a) const {
             if (a.level == 0) return SongList(m_songs, u"Songs");
             return std::nullopt;
         case 8:
-            if (a.level == 1 && a.index[0] < m_videos.size()) return SongList(m_videos[a.index[0]], u"Videos");
+            if (a.level == 1 && a.index[0] < m_videos.size())
+                return SongList(m_videos[a.index[0]], u"Videos");
             return std::nullopt;
         default:
             return std::nullopt;

@@ -65,8 +65,8 @@ private:
         std::u16string name;
         std::vector<uint32_t> songs;  // track ids in file order
     };
-    static std::vector<Group> GroupBy(const std::vector<PlayerTrack>& tracks, const std::vector<uint32_t>& ids,
-                                      std::u16string PlayerTrack::* field);
+    static std::vector<Group> GroupBy(const std::vector<PlayerTrack>& tracks,
+                                      const std::vector<uint32_t>& ids, std::u16string PlayerTrack::*field);
     PlayerList SongList(const std::vector<uint32_t>& ids, std::u16string title) const;
     static PlayerList GroupList(const std::vector<Group>& groups, std::u16string title);
 

@@ -35,7 +35,8 @@ bool ValidMode(const SelectedMode& m) {
 }  // namespace
 
 CiPodData::CiPodData(platform::docking::DockingCalls* calls, IpodHost* host)
-    : m_calls(calls ? calls : &platform::docking::LibraryCalls()), m_host(host ? host : &IpodHost::Library()) {
+    : m_calls(calls ? calls : &platform::docking::LibraryCalls()),
+      m_host(host ? host : &IpodHost::Library()) {
     for (ItemCache* cache : {&m_dbCache, &m_pbCache}) cache->buffers.resize(kItemBuffers);
     xiPodDataInit();
     LoadRecord();

@@ -60,7 +60,8 @@ void CiPodData::ResetCache(ItemCache& cache) {
 
 uint8_t CiPodData::ListTypeOf(const ItemAttribute& list) {
     if (list.category > kCategoryPlayback) return 0;
-    if (list.category == kCategoryVideo) return list.level == 1 ? static_cast<uint8_t>(list.index[0] & 0xFF) : 0;
+    if (list.category == kCategoryVideo)
+        return list.level == 1 ? static_cast<uint8_t>(list.index[0] & 0xFF) : 0;
     return kListTypes[list.category][std::min<uint8_t>(list.level, 3)];
 }
 
@@ -220,8 +221,9 @@ int CiPodData::OnSelectDatabaseList(uint16_t index) {
     next.level = static_cast<uint8_t>(list.level + 1);
     uint16_t count = 0;
     if (CountList(next, &count, true) != 0) {
-        CSystemData::WriteLog("<OnSelectDatabaseList()> 2222 GetList Number Error bCategory = %d, bLevel = %d!\n",
-                              next.category, next.level);
+        CSystemData::WriteLog(
+            "<OnSelectDatabaseList()> 2222 GetList Number Error bCategory = %d, bLevel = %d!\n",
+            next.category, next.level);
         return 0;
     }
     CSystemData::WriteLog("<OnSelectDatabaseList()> 2222 GetList Number Success Num = %d!\n", count);
@@ -271,8 +273,8 @@ int CiPodData::xDbListReturn() {
                                   up.category, up.level);
             return 0;
         }
-        CSystemData::WriteLog("<xOniPodReturn()> GetList Number Success, Total = %d, RootLevel = %d!\n", count,
-                              up.level);
+        CSystemData::WriteLog("<xOniPodReturn()> GetList Number Success, Total = %d, RootLevel = %d!\n",
+                              count, up.level);
         uint8_t root;
         {
             LockGuard lock(m_lock);
@@ -415,8 +417,8 @@ void CiPodData::OpenTrackSearchResult(uint16_t index) {
     NotifyState(kiPodStateSearchResult, static_cast<uint32_t>(index) << 16);
 }
 
-const char16_t* CiPodData::ItemName(ItemCache& cache, const ItemAttribute& list, uint16_t& total, uint16_t index,
-                                    uint8_t field, bool database) {
+const char16_t* CiPodData::ItemName(ItemCache& cache, const ItemAttribute& list, uint16_t& total,
+                                    uint16_t index, uint8_t field, bool database) {
     if (field > 2) return nullptr;
     if (total == kNoIndex) {
         uint16_t count = 0;
@@ -436,7 +438,8 @@ const char16_t* CiPodData::ItemName(ItemCache& cache, const ItemAttribute& list,
     for (uint32_t i = 0; i < kItemBuffers; ++i) buffers[i] = cache.buffers[i].data();
     uint16_t read = 0;
     uint32_t alphabet = 0;
-    if (m_calls->GetListItems(bytes.data(), index, 1, buffers, &read, &alphabet) != 0 || read == 0) return nullptr;
+    if (m_calls->GetListItems(bytes.data(), index, 1, buffers, &read, &alphabet) != 0 || read == 0)
+        return nullptr;
     bool changed = false;
     uint8_t state;
     {
@@ -558,7 +561,8 @@ uint8_t CiPodData::GetCurrListItemType() {
 
 const char16_t* CiPodData::GetCurrListTitleName() {
     LockGuard lock(m_lock);
-    if (m_uiState == kiPodStateDatabase && m_dbList.category <= 5 && m_dbList.level > 0) return m_listTitle.c_str();
+    if (m_uiState == kiPodStateDatabase && m_dbList.category <= 5 && m_dbList.level > 0)
+        return m_listTitle.c_str();
     return nullptr;
 }
 

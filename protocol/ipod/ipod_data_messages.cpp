@@ -229,7 +229,8 @@ void CiPodData::OnPlayStateNotice(uint8_t state) {
         ui = m_uiState;
         category = m_dbList.category;
     }
-    if (Flag(kiPodFlagSourceEntered) && (media == 0 || (media == kMediaVideo && Flag(kiPodFlagVideoCapable)))) {
+    if (Flag(kiPodFlagSourceEntered) &&
+        (media == 0 || (media == kMediaVideo && Flag(kiPodFlagVideoCapable)))) {
         const bool picked = Flag(kFlagItemPicked);
         bool told = false;
         if (state == 1 && (picked || previous == 2)) {

@@ -69,7 +69,8 @@ uint8_t IpodHost::Area() {
 }
 
 bool IpodHost::PandoraConnecting() {
-    // [pending CPndrData] return pSystemData && pSystemData->m_pPndrData && pSystemData->m_pPndrData->GetPndrFlag(1)
+    // [pending CPndrData] return pSystemData && pSystemData->m_pPndrData &&
+    // pSystemData->m_pPndrData->GetPndrFlag(1)
     return false;
 }
 

@@ -32,7 +32,8 @@ class FuzzCalls : public platform::docking::DockingCalls {
 public:
     explicit FuzzCalls(Input& in) : m_in(in) {}
     int Answer() { return m_in.Byte() & 1; }
-    int Initialize(platform::win::WindowHandle, const uint32_t*, const platform::docking::IpodCallbackFunctions*) override {
+    int Initialize(platform::win::WindowHandle, const uint32_t*,
+                   const platform::docking::IpodCallbackFunctions*) override {
         return 0;
     }
     int SetThreadPriority(int) override { return 0; }

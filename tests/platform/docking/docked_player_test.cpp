@@ -86,7 +86,8 @@ protected:
         return out;
     }
     void Connect() {
-        const auto acc = AccInfo{u"CarNavigationSystem", u"Vantrel", u"RV410", u"3D7C40B2", 200, {}, 0x1E}.Encode();
+        const auto acc =
+            AccInfo{u"CarNavigationSystem", u"Vantrel", u"RV410", u"3D7C40B2", 200, {}, 0x1E}.Encode();
         const auto mode = SelectedMode{}.Encode();
         ASSERT_EQ(m_player.Connect(acc.data(), mode.data()), 0);
         ASSERT_EQ(Advance(DockedPlayer::kDefaultReadyDelayMs, 1), (std::vector<Posted>{{0, 3, 0}}));

@@ -44,13 +44,20 @@ TEST(PlayerLibraryTest, ListsKeepFileOrderAtEveryLevel) {
         const char16_t* name;
     };
     const Case cases[] = {
-        {At(7, 0), 4, 1, u"apple"},          {At(0, 0), 1, 0, u"Mix"},
-        {At(0, 1, {0, 0, 0}), 2, 0, u"Moon"}, {At(1, 0), 2, 0, u"Ann"},
-        {At(1, 1, {0, 0, 0}), 2, 1, u"Third"}, {At(1, 2, {0, 0, 0}), 2, 1, u"Noon"},
-        {At(2, 0), 3, 2, u"Third"},          {At(3, 0), 2, 1, u"Jazz"},
-        {At(3, 3, {0, 0, 1}), 1, 0, u"Moon"}, {At(4, 1, {0, 0, 0}), 2, 0, u"First"},
-        {At(5, 1, {0, 0, 0}), 2, 1, u"Tuesday"}, {At(6, 0), 1, 0, u"Saga"},
-        {At(8, 1, {2, 0, 0}), 1, 0, u"Film"}, {At(8, 1, {0, 0, 0}), 0, 0, u"(none)"},
+        {At(7, 0), 4, 1, u"apple"},
+        {At(0, 0), 1, 0, u"Mix"},
+        {At(0, 1, {0, 0, 0}), 2, 0, u"Moon"},
+        {At(1, 0), 2, 0, u"Ann"},
+        {At(1, 1, {0, 0, 0}), 2, 1, u"Third"},
+        {At(1, 2, {0, 0, 0}), 2, 1, u"Noon"},
+        {At(2, 0), 3, 2, u"Third"},
+        {At(3, 0), 2, 1, u"Jazz"},
+        {At(3, 3, {0, 0, 1}), 1, 0, u"Moon"},
+        {At(4, 1, {0, 0, 0}), 2, 0, u"First"},
+        {At(5, 1, {0, 0, 0}), 2, 1, u"Tuesday"},
+        {At(6, 0), 1, 0, u"Saga"},
+        {At(8, 1, {2, 0, 0}), 1, 0, u"Film"},
+        {At(8, 1, {0, 0, 0}), 0, 0, u"(none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int{c.at.category} << "/" << int{c.at.level});

@@ -74,7 +74,9 @@ public:
         a.index = index;
         return a;
     }
-    static uint32_t Pixel(uint32_t x, uint32_t y) { return (x & 0xFF) | (y & 0xFF) << 8 | ((x + y) & 0xFF) << 16; }
+    static uint32_t Pixel(uint32_t x, uint32_t y) {
+        return (x & 0xFF) | (y & 0xFF) << 8 | ((x + y) & 0xFF) << 16;
+    }
 
     bool Refuse(const std::string& name) {
         std::lock_guard lock(mutex);
@@ -88,7 +90,8 @@ public:
         return n;
     }
 
-    int Initialize(platform::win::WindowHandle, const uint32_t*, const platform::docking::IpodCallbackFunctions*) override {
+    int Initialize(platform::win::WindowHandle, const uint32_t*,
+                   const platform::docking::IpodCallbackFunctions*) override {
         return Refuse("Initialize");
     }
     int SetThreadPriority(int) override { return Refuse("SetThreadPriority"); }
@@ -155,8 +158,8 @@ public:
         }
         return 0;
     }
-    int GetListItems(const uint8_t* list, uint16_t first, uint16_t count, uint8_t* const* items, uint16_t* read,
-                     uint32_t* flags) override {
+    int GetListItems(const uint8_t* list, uint16_t first, uint16_t count, uint8_t* const* items,
+                     uint16_t* read, uint32_t* flags) override {
         if (Refuse("GetListItems")) return 1;
         ++itemReads;
         const auto it = lists.find(Key(ItemAttribute::Decode(list)));
@@ -219,7 +222,8 @@ public:
     bool WaitingPowerOff() override { return powerOff; }
     void A2dpConnect(bool c) override { calls.push_back(c ? "a2dp on" : "a2dp off"); }
     bool Load(uint32_t block, uint32_t offset, uint32_t length, void* buffer) override {
-        if (!loadOk || block != kiPodBlock || offset != kiPodBlockOffset || length > stored.size()) return false;
+        if (!loadOk || block != kiPodBlock || offset != kiPodBlockOffset || length > stored.size())
+            return false;
         std::memcpy(buffer, stored.data(), length);
         return true;
     }
@@ -232,7 +236,9 @@ public:
     uint8_t Module() override { return module; }
     uint8_t Area() override { return area; }
     bool PandoraConnecting() override { return pandoraConnecting; }
-    void PandoraReady(platform::win::WParam, platform::win::LParam) override { calls.push_back("pandora ready"); }
+    void PandoraReady(platform::win::WParam, platform::win::LParam) override {
+        calls.push_back("pandora ready");
+    }
     void SetTaggingStatus(uint8_t source, uint8_t status, uint32_t value) override {
         calls.push_back("tag status " + std::to_string(source) + " " + std::to_string(status) + " " +
                         std::to_string(value));

@@ -43,8 +43,9 @@ TEST_F(IpodArtworkTest, FittedSizes) {
         uint16_t fitWidth, fitHeight;
     };
     const Case cases[] = {
-        {320, 240, 200, 150}, {240, 320, 150, 200}, {200, 200, 200, 200}, {100, 50, 200, 100},
-        {320, 320, 200, 200}, {0, 240, 0, 0},       {320, 0, 0, 0},       {400, 300, 0, 0},  // too many pixels
+        {320, 240, 200, 150}, {240, 320, 150, 200}, {200, 200, 200, 200},
+        {100, 50, 200, 100},  {320, 320, 200, 200}, {0, 240, 0, 0},
+        {320, 0, 0, 0},       {400, 300, 0, 0},  // too many pixels
         {640, 160, 200, 50},
     };
     for (const Case& c : cases) {
@@ -56,7 +57,8 @@ TEST_F(IpodArtworkTest, FittedSizes) {
 
 TEST_F(IpodArtworkTest, A320By240ArtworkIsDrawnAs200By150NearestNeighbour) {
     platform::uiengine::NamedSharedMemory view;
-    ASSERT_NE(view.Open(u"ipod_art_test", 200 * 200 * 4), platform::uiengine::NamedSharedMemory::Result::Failed);
+    ASSERT_NE(view.Open(u"ipod_art_test", 200 * 200 * 4),
+              platform::uiengine::NamedSharedMemory::Result::Failed);
     Artwork(320, 240);
     ASSERT_EQ(m_data->DrawArtwork(u"ipod_art_test", 200, 200), 1);
     for (uint32_t y = 0; y < 150; ++y)
@@ -72,7 +74,8 @@ TEST_F(IpodArtworkTest, A320By240ArtworkIsDrawnAs200By150NearestNeighbour) {
 
 TEST_F(IpodArtworkTest, A200WideArtworkIsCopiedAsItIs) {
     platform::uiengine::NamedSharedMemory view;
-    ASSERT_NE(view.Open(u"ipod_art_copy", 200 * 200 * 4), platform::uiengine::NamedSharedMemory::Result::Failed);
+    ASSERT_NE(view.Open(u"ipod_art_copy", 200 * 200 * 4),
+              platform::uiengine::NamedSharedMemory::Result::Failed);
     Artwork(200, 120);
     ASSERT_EQ(m_data->DrawArtwork(u"ipod_art_copy", 200, 200), 1);
     EXPECT_EQ(Pixel(view, 200, 199, 119), FakeDockingCalls::Pixel(199, 119));
@@ -81,7 +84,8 @@ TEST_F(IpodArtworkTest, A200WideArtworkIsCopiedAsItIs) {
 
 TEST_F(IpodArtworkTest, UnusableArtworkClearsTheMemoryAndAnswersZero) {
     platform::uiengine::NamedSharedMemory view;
-    ASSERT_NE(view.Open(u"ipod_art_bad", 200 * 200 * 4), platform::uiengine::NamedSharedMemory::Result::Failed);
+    ASSERT_NE(view.Open(u"ipod_art_bad", 200 * 200 * 4),
+              platform::uiengine::NamedSharedMemory::Result::Failed);
     struct Case {
         const char* name;
         uint32_t width, height;

@@ -184,17 +184,15 @@ TEST_F(IpodDataTest, SwitchFinishedByMediaAndResult) {
         std::vector<uint32_t> states;
         const char* path;
     };
-    const Case cases[] = {
-        {0, 0, 0, false, {1}, "digital"},  // opens the songs (state 0, nothing playing)
-        {0, 1, 0, true, {8}, "digital"},
-        {0, 2, 1, true, {8}, "digital"},
-        {0, 2, 0, false, {2}, "digital"},
-        {0, 3, 0, false, {}, "digital"},
-        {1, 0, 0, false, {1}, "analog"},  // the video list 0 while the source is entered
-        {1, 1, 0, true, {8}, "analog"},
-        {1, 2, 0, false, {1}, "analog"},
-        {1, 3, 0, false, {}, "analog"},
-    };
+    const Case cases[] =
+        {
+            {0, 0, 0, false, {1}, "digital"},  // opens the songs (state 0, nothing playing)
+            {0, 1, 0, true, {8}, "digital"},  {0, 2, 1, true, {8}, "digital"},
+            {0, 2, 0, false, {2}, "digital"}, {0, 3, 0, false, {}, "digital"},
+            {1, 0, 0, false, {1}, "analog"},  // the video list 0 while the source is entered
+            {1, 1, 0, true, {8}, "analog"},   {1, 2, 0, false, {1}, "analog"},
+            {1, 3, 0, false, {}, "analog"},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "media " << int{c.media} << " result " << int{c.result});
         m_calls.Reset();
@@ -319,7 +317,8 @@ TEST_F(IpodDataTest, ArtworkNotReadyAndTaggingMessages) {
             EXPECT_TRUE(m_host.calls.empty());
         }
         if (c.notice)
-            EXPECT_EQ(g_notices, (std::vector<Notice>{{kiPodNoticeEvent, c.wParam & 0xFFFF, c.lParam & 0xFFFF}}));
+            EXPECT_EQ(g_notices,
+                      (std::vector<Notice>{{kiPodNoticeEvent, c.wParam & 0xFFFF, c.lParam & 0xFFFF}}));
         else
             EXPECT_TRUE(g_notices.empty());
     }
@@ -451,9 +450,9 @@ TEST_F(IpodDataTest, TheVolumeTable) {
         int expected;  // -1: nothing sent
     };
     const Case cases[] = {
-        {0, 0, 0},        {1, 0, 13215},    {3, 0, 24987}, {4, 0, 27603},  {5, 0, 28911}, {26, 0, 56379},
-        {27, 0, 57033},   {40, 0, 65535},   {41, 0, -1},   {200, 0, -1},   {10, 3, 35451 - 1962},
-        {1, 30, 0},  // never below 0
+        {0, 0, 0},     {1, 0, 13215},  {3, 0, 24987},         {4, 0, 27603},
+        {5, 0, 28911}, {26, 0, 56379}, {27, 0, 57033},        {40, 0, 65535},
+        {41, 0, -1},   {200, 0, -1},   {10, 3, 35451 - 1962}, {1, 30, 0},  // never below 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.level});

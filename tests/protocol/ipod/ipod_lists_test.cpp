@@ -74,10 +74,11 @@ TEST_F(IpodListsTest, ListTypesAndLastLevelsByCategory) {
         bool last;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, false}, {0, 1, 0, 2, true},  {1, 0, 0, 3, false}, {1, 1, 0, 4, false}, {1, 2, 0, 2, true},
-        {2, 0, 0, 4, false}, {2, 1, 0, 2, true},  {3, 0, 0, 5, false}, {3, 1, 0, 3, false}, {3, 2, 0, 4, false},
-        {3, 3, 0, 2, true},  {4, 0, 0, 6, false}, {4, 2, 0, 2, true},  {5, 0, 0, 8, false}, {5, 1, 0, 2, true},
-        {6, 0, 0, 7, true},  {6, 3, 0, 7, true},  {7, 0, 0, 2, true},  {8, 0, 0, 0, false}, {8, 1, 3, 3, true},
+        {0, 0, 0, 1, false}, {0, 1, 0, 2, true},  {1, 0, 0, 3, false},  {1, 1, 0, 4, false},
+        {1, 2, 0, 2, true},  {2, 0, 0, 4, false}, {2, 1, 0, 2, true},   {3, 0, 0, 5, false},
+        {3, 1, 0, 3, false}, {3, 2, 0, 4, false}, {3, 3, 0, 2, true},   {4, 0, 0, 6, false},
+        {4, 2, 0, 2, true},  {5, 0, 0, 8, false}, {5, 1, 0, 2, true},   {6, 0, 0, 7, true},
+        {6, 3, 0, 7, true},  {7, 0, 0, 2, true},  {8, 0, 0, 0, false},  {8, 1, 3, 3, true},
         {8, 2, 3, 0, false}, {9, 0, 0, 0, false}, {12, 0, 0, 0, false},
     };
     for (const Case& c : cases) {

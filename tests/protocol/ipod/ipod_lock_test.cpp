@@ -32,7 +32,8 @@ void Record(uint32_t, uint32_t, intptr_t) {
     if (std::this_thread::get_id() != g_main) ++g_offMain;
 }
 
-win::LResult LockTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam, win::LParam lParam) {
+win::LResult LockTestProc(win::WindowHandle window, uint32_t message, win::WParam wParam,
+                          win::LParam lParam) {
     if (message >= kBase && message < kBase + 10 && g_data) {
         g_data->AnalyzedWndMessage(message - kBase, wParam, lParam);
         return 0;

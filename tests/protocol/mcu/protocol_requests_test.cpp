@@ -337,8 +337,8 @@ TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
         // The player's connection (or disconnection) also turns its analogue audio off, one more report.
         {"docked player in", [](CProtocol& p) { p.iPodInsertOrRemove(true); }, kind | kMpuiPodAnalogAudio,
          kDeviceKindiPod << kMpuFrontKindShift, true, 2},
-        {"docked player out", [](CProtocol& p) { p.iPodInsertOrRemove(false); }, kind | kMpuiPodAnalogAudio, 0,
-         true, 2},
+        {"docked player out", [](CProtocol& p) { p.iPodInsertOrRemove(false); }, kind | kMpuiPodAnalogAudio,
+         0, true, 2},
         {"keypad menu is not reported", [](CProtocol& p) { p.SetKeyPadMenu(true); }, kMpuKeyPadMenu,
          kMpuKeyPadMenu, false},
     };
