@@ -17,13 +17,20 @@ struct Channel {
 };
 
 std::mutex g_mutex;
-std::unique_ptr<Channel> g_channel;
+
+// The channel's handler reaches the player: the player is made first, so that the channel (and its
+// reader thread) goes before it at exit.
+std::unique_ptr<Channel>& Slot() {
+    DockedPlayer::Instance();
+    static std::unique_ptr<Channel> slot;
+    return slot;
+}
 
 }  // namespace
 
 bool DockControlChannel::Start(const std::string& path, std::string* error) {
     std::lock_guard lock(g_mutex);
-    if (g_channel) return true;
+    if (Slot()) return true;
     auto c = std::make_unique<Channel>();
     const bool ok = c->channel.StartSocket(
         path,
@@ -32,7 +39,7 @@ bool DockControlChannel::Start(const std::string& path, std::string* error) {
         },
         error);
     if (!ok) return false;
-    g_channel = std::move(c);
+    Slot() = std::move(c);
     return true;
 }
 
@@ -49,7 +56,7 @@ void DockControlChannel::Stop() {
     std::unique_ptr<Channel> c;
     {
         std::lock_guard lock(g_mutex);
-        c = std::move(g_channel);
+        c = std::move(Slot());
     }
 }
 

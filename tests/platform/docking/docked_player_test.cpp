@@ -2,11 +2,17 @@
 #include "platform/docking/docked_player.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "platform/docking/core_api.h"
+#include "platform/docking/dock_control_channel.h"
 #include "platform/gdi/png_reader.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/os/fake_clock.h"
@@ -225,6 +231,38 @@ TEST(PngReaderTest, DecodesToBlueGreenRedAndRefusesTooManyPixels) {
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
     EXPECT_FALSE(platform::gdi::DecodePng32(cut, 4, &p));
     EXPECT_FALSE(platform::gdi::DecodePng32({}, 4, &p));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DockControlChannelTest, TheSocketIsThisUsersOnlyAndAnswersEachLine) {
+    TempFolder temp("dock-sock");
+    const std::string path = temp.Path() + "/dock.sock";
+    std::string error;
+    ASSERT_TRUE(platform::docking::DockControlChannel::Start(path, &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    const std::string lines = "journal\nnonsense\n";
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    std::string got;
+    char buffer[4096];
+    while (std::count(got.begin(), got.end(), '\n') < 2) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got.substr(0, 2), "ok");
+    EXPECT_NE(got.find("\nerror unknown command\n"), std::string::npos) << got;
+    close(fd);
+    platform::docking::DockControlChannel::Stop();
 }
 
 }  // namespace
