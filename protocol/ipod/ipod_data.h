@@ -265,7 +265,6 @@ private:
     uint8_t m_playingMedia = 0;
     uint8_t m_videoListType = 0;
     platform::docking::PlayingTrackInfo m_track;
-    std::u16string m_trackText;  // the text GetNowPlayingTrackID3 hands out
     uint8_t m_uiState = 0;
     uint16_t m_artWidth = 0;
     uint16_t m_artHeight = 0;
@@ -277,7 +276,7 @@ private:
     uint32_t m_resumeTick = 0;
     uint16_t m_resumeElapsed = 0;
     uint32_t m_flags = 0;
-    uint32_t m_messageBase = 0;
+    uint32_t m_messageBase = 0;  // the first registered message id
     std::vector<uint8_t> m_artBuffer;
     // Holds the artwork's block open between draws, so that the view keeps seeing it.
     std::unique_ptr<platform::uiengine::NamedSharedMemory> m_artMemory;
