@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class UpgradeView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -104,6 +105,11 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    UpgradeView* UpgradeObject() const;
+    // Progress of the Bluetooth module's update: to the upgrade view while the update runs.
+    void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
+    // The Bluetooth view, or null while its slot holds another view.
+    BTView* BTObject() const;
 
     // Creates the program's own views.
     UI();
@@ -368,7 +374,6 @@ private:
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
-    BTView* BTObject() const { return nullptr; }
     NaviView* NaviObject() const { return nullptr; }
 
     // OpenUIView's steps.
