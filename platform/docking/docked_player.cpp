@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -259,7 +260,10 @@ int DockedPlayer::Initialize(win::WindowHandle window, const uint32_t* ids,
         EnsureThreadLocked();
     }
     std::string error;
-    return Reload(&error) ? 0 : 1;
+    if (Reload(&error)) return 0;
+    // The player is refused as a whole; say why, as the dock command does.
+    std::fprintf(stderr, "TK58: docked player refused: %s\n", error.c_str());
+    return 1;
 }
 
 int DockedPlayer::Connect(const uint8_t* acc, const uint8_t* mode) {

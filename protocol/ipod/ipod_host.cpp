@@ -69,8 +69,7 @@ uint8_t IpodHost::Area() {
 }
 
 bool IpodHost::PandoraConnecting() {
-    // [pending CPndrData] return pSystemData && pSystemData->m_pPndrData &&
-    // pSystemData->m_pPndrData->GetPndrFlag(1)
+    // [pending CPndrData] return the Pandora client's flag 1 (m_pPndrData->GetPndrFlag(1))
     return false;
 }
 
