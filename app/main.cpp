@@ -13,6 +13,7 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/termination_signals.h"
 #include "platform/win/window.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;
@@ -73,7 +74,7 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
     }
 
     if (pSystemData && pSystemData->m_piPodData) {
-        // [pending CiPodData] CiPodData::iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount)
+        pSystemData->m_piPodData->iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount);
     }
     if (pSystemData && pSystemData->m_pPndrData) {
         // [pending CPndrData] CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)

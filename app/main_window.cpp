@@ -10,6 +10,7 @@
 #include "platform/media/media_library.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -250,10 +251,9 @@ LResult OniPodInsert(WindowHandle, uint32_t, WParam wParam, LParam) {
     return 0;
 }
 
-LResult OniPodNotice(WindowHandle, uint32_t, WParam, LParam) {
-    if (pSystemData && pSystemData->m_piPodData) {
-        // [pending CiPodData] CiPodData::AnalyzedWndMessage(message - kMsgiPodFirst, wParam, lParam)
-    }
+LResult OniPodNotice(WindowHandle, uint32_t message, WParam wParam, LParam lParam) {
+    if (pSystemData && pSystemData->m_piPodData)
+        pSystemData->m_piPodData->AnalyzedWndMessage(message - kMsgiPodFirst, wParam, lParam);
     return 0;
 }
 

@@ -14,6 +14,7 @@ constexpr OptionSpec kOptions[] = {
     {"--port", "NAME=PATH", PlatformSetting::PortPath},
     {"--console", "", PlatformSetting::ConsoleOnStdio},
     {"--control", "a socket path", PlatformSetting::ConsoleSocket},
+    {"--dock-control", "a socket path", PlatformSetting::None},
 };
 
 }  // namespace
@@ -23,7 +24,8 @@ platform::os::OptionTable platform::os::ProgramOptionTable() {
 }
 
 const char* ProgramUsage() {
-    return "usage: TK58 --root DIR --port COM7:=PATH [--port NAME=PATH ...] [--console | --control SOCKET]";
+    return "usage: TK58 --root DIR --port COM7:=PATH [--port NAME=PATH ...] [--console | --control SOCKET] "
+           "[--dock-control SOCKET]";
 }
 
 std::string CheckProgramOptions(int argc, char** argv) {

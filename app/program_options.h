@@ -1,6 +1,7 @@
 #pragma once
 // TK58's command line:
 //   TK58 --root DIR --port COM7:=/dev/pts/3 [--port NAME=PATH ...] [--console | --control SOCKET]
+//   [--dock-control SOCKET]
 // The platform layers read it already when they are loaded (through platform::os::ProgramOptionTable);
 // main reads it again strictly and refuses to start on any fault.
 #include <string>

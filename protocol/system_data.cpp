@@ -17,6 +17,7 @@
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
 #include "protocol/dvbt/dvbt_data.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/light/light_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
@@ -155,7 +156,7 @@ CSystemData::CSystemData() {
     m_pDVBTData = Create<CDVBTData>(m_pDvbtUart);
 
     // 7. Docked player.
-    // [pending CiPodData] created here (m_piPodData)
+    m_piPodData = Create<CiPodData>();
     // [pending CPndrData] created here (m_pPndrData)
 
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
@@ -196,7 +197,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pBTUart);
     Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
-    // [pending CiPodData] destroyed here (m_piPodData)
+    Destroy(m_piPodData);
     // [pending CPndrData] destroyed here (m_pPndrData)
     Destroy(m_pDvbtUart);
     Destroy(m_pDVBTData);
@@ -275,7 +276,7 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pBTData) m_pBTData->ResetData(mode);
     // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
-    // [pending CiPodData] CiPodData::ResetiPodData(): called here when m_piPodData exists
+    if (m_piPodData) m_piPodData->ResetiPodData();
     if (m_pDABData) m_pDABData->ResetDABData(mode);
     // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
     if (!m_pEventQueue) return;

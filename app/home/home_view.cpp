@@ -9,6 +9,7 @@
 #include "platform/media/media_library.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/bt/bt_data.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -130,14 +131,13 @@ bool BTAudioSupported() {
 bool OpenDockedRearVideo() {
     CSystemData* root = Root();
     if (!root || !root->m_piPodData) return true;
-    // [pending CiPodData] return root->m_piPodData->OnOpeniPodRearVideo();
-    return true;
+    return root->m_piPodData->OnOpeniPodRearVideo() != 0;
 }
 
 void CloseDockedRearVideo() {
     CSystemData* root = Root();
     if (!root || !root->m_piPodData) return;
-    // [pending CiPodData] root->m_piPodData->OnCloseiPodRearVideo();
+    root->m_piPodData->OnCloseiPodRearVideo();
 }
 
 void Request(uint8_t front, uint8_t rear) {

@@ -11,6 +11,8 @@
 #include "app/ui/ui.h"
 #include "osd/manager/draw_control.h"
 #include "platform/os/recursive_lock.h"
+#include "protocol/ipod/ipod_data.h"
+#include "protocol/system_data.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void RebuildScreens() {
     const uint8_t source = g_pUI->DefaultView;
     if (source != 0) {
         if (source == kSourceiPod) {
-            // [pending CiPodData] pSystemData->m_piPodData->SetiPodUIState(0);
+            if (pSystemData && pSystemData->m_piPodData) pSystemData->m_piPodData->SetiPodUIState(0);
         } else if (source == kSourcePandora) {
             // [pending CPndrData] pSystemData->m_pPndrData->SetPndrUIState(0);
         }

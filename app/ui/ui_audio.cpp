@@ -6,6 +6,7 @@
 #include "app/base/view_base.h"
 #include "app/ui/ui.h"
 #include "protocol/bt/bt_data.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -73,9 +74,7 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
             return state;
         case 16:
         case 21:
-            if (root && root->m_piPodData) {
-                // [pending CiPodData] state = root->m_piPodData->GetCurrPlayState()
-            }
+            if (root && root->m_piPodData) state = root->m_piPodData->GetCurrPlayState();
             return MapPlayState(state, kDockedPlayStates);
         case 22:
             if (root && root->m_pPndrData) {

@@ -13,6 +13,7 @@
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
@@ -361,7 +362,8 @@ void UI::PowerOffProc(KeyState state) {
     ViewKey(m_pBTView, kKeyPower, state);
     m_dwFlags |= kUIFlagPowerOffWait;
     ViewKey(m_pNaviView, kKeyPower, state);
-    // [pending CiPodData] if (root->m_piPodData) root->m_piPodData->ProcessPowerOff();
+    if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+        root->m_piPodData->ProcessPowerOff();
     // [pending CHDData] if (root->m_pHDData) root->m_pHDData->HdLinkExit();
     ViewKey(m_pMediaView, kKeyPower, state);
     ViewKey(m_pDabView, kKeyPower, state);

@@ -8,6 +8,7 @@
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -41,7 +42,7 @@ bool DockedPlayerInUse() {
     if (!root) return false;
     bool inUse = false;
     if (root->m_piPodData) {
-        // [pending CiPodData] inUse = root->m_piPodData->GetiPodFlag(2)
+        inUse = root->m_piPodData->GetiPodFlag(kiPodFlagSourceEntered);
     }
     if (!inUse && root->m_pPndrData) {
         // [pending CPndrData] inUse = root->m_pPndrData->GetPndrStatusFlag(3)
@@ -104,9 +105,8 @@ void UI::ApplyVolumeChange() {
         const uint8_t front = protocol->GetFrontSource();
         if (front == kSourceiPod || front == kSourcePandora || front == kSourceTelephone ||
             DockedPlayerInUse()) {
-            if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-                // [pending CiPodData] root->m_piPodData->RefreshiPodVolumeControl()
-            }
+            if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+                root->m_piPodData->RefreshiPodVolumeControl();
         }
         if (front == kSourceMedia || front == kSourceTelephone) {
             if (MediaFace* media = MediaObject()) media->ApplyVolume();
@@ -176,13 +176,12 @@ void UI::SetPlayerNaviAttenuation(BOOL on) {
     if (!protocol || Module() == 0) return;
     if (on && NaviMixMode() != kNaviMixLowerPlayers) return;
     [[maybe_unused]] const uint32_t fade = on ? kNaviFadeSteps : 0;
-    [[maybe_unused]] const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
+    const uint8_t volume = protocol->GetMultiVolume(kVolumeMain);
     if (ui_status::SysStatus() & kSysMediaViewOpen) {
         if (MediaFace* media = MediaObject()) media->ApplyVolumeFaded(volume, fade);
     } else if (DockedPlayerInUse()) {
-        if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData) {
-            // [pending CiPodData] root->m_piPodData->SetiPodVolume(volume, fade)
-        }
+        if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+            root->m_piPodData->SetiPodVolume(volume, static_cast<uint8_t>(fade));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "osd/manager/osd_page_hooks.h"
 #include "osd/page/draw_page.h"
 #include "platform/win/window.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 
@@ -19,7 +20,6 @@ constexpr uint32_t kMsgPenDown = 513;
 constexpr uint32_t kMsgPenUp = 514;
 constexpr uint8_t kAutoHideTicks = 100;
 constexpr uint8_t kFrontSourceiPod = 16;
-constexpr uint8_t kiPodSimpleControlFlag = 4;
 
 // The video bars of mode 10 by VideoBarKind.
 constexpr uint8_t kBarDvd = 0;
@@ -188,8 +188,8 @@ void CDDrawControl::xPenUpOfMode(uint32_t point) {
 }
 
 void CDDrawControl::xShowiPodBars() {
-    // [pending CiPodData] m_byiPodSimpleControl = root->m_piPodData->GetiPodFlag(kiPodSimpleControlFlag)
-    (void)kiPodSimpleControlFlag;
+    if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
+        m_byiPodSimpleControl = root->m_piPodData->GetiPodFlag(kiPodSimpleControlFlag) ? 1 : 0;
     const OsdPageHookTable& hooks = OsdPageHooks();
     if (m_byiPodSimpleControl) {
         if (hooks.iPodSimpleBar) hooks.iPodSimpleBar(*this, 1);

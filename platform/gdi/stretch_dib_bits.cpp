@@ -74,7 +74,8 @@ Taps MakeTaps(int32_t targetFrom, int32_t targetTo, int32_t targetSize, int32_t 
 int StretchDIBits(const ddraw::PixelView& target, const StretchRect& dest, const StretchRect& source,
                   const uint8_t* bits, const BitmapInfoHeader& info, int mode) {
     if (!target.Valid() || target.format != ddraw::PixelFormat::Xrgb8888 || !bits) return 0;
-    if (info.bitCount != 24 || info.width <= 0 || info.height == 0) return 0;
+    if ((info.bitCount != 24 && info.bitCount != 32) || info.width <= 0 || info.height == 0) return 0;
+    const size_t bpp = info.bitCount / 8u;
     const int64_t dibHeight = std::llabs(static_cast<int64_t>(info.height));
     if (dest.width <= 0 || dest.height <= 0 || source.width <= 0 || source.height <= 0) return 0;
     if (source.x < 0 || source.y < 0 || static_cast<int64_t>(source.x) + source.width > info.width ||
@@ -89,11 +90,11 @@ int StretchDIBits(const ddraw::PixelView& target, const StretchRect& dest, const
         static_cast<int32_t>(std::min<int64_t>(dest.height, static_cast<int64_t>(target.height) - dest.y));
     if (colFrom >= colTo || rowFrom >= rowTo) return 0;
 
-    const size_t pitch = (static_cast<size_t>(info.width) * 3 + 3) & ~size_t{3};
+    const size_t pitch = (static_cast<size_t>(info.width) * bpp + 3) & ~size_t{3};
     auto sourceRow = [&](int32_t row) {  // row of the source rectangle, top-down
         const int64_t r = source.y + row;
         const int64_t stored = info.height > 0 ? dibHeight - 1 - r : r;
-        return bits + static_cast<size_t>(stored) * pitch + static_cast<size_t>(source.x) * 3;
+        return bits + static_cast<size_t>(stored) * pitch + static_cast<size_t>(source.x) * bpp;
     };
 
     const Taps cols = MakeTaps(colFrom, colTo, dest.width, source.width, mode);
@@ -113,13 +114,13 @@ int StretchDIBits(const ddraw::PixelView& target, const StretchRect& dest, const
         ringHolds[slot] = r;
         const uint8_t* in = sourceRow(r);
         for (size_t c = 0; c < columns; ++c) {
-            const uint8_t* px = in + static_cast<size_t>(cols.first[c]) * 3;
+            const uint8_t* px = in + static_cast<size_t>(cols.first[c]) * bpp;
             const uint32_t* w = cols.weights.data() + cols.at[c];
             uint32_t b = 0, g = 0, red = 0;
             for (uint32_t k = 0; k < cols.count[c]; ++k) {
-                b += px[3 * k] * w[k];
-                g += px[3 * k + 1] * w[k];
-                red += px[3 * k + 2] * w[k];
+                b += px[bpp * k] * w[k];
+                g += px[bpp * k + 1] * w[k];
+                red += px[bpp * k + 2] * w[k];
             }
             out[3 * c] = static_cast<uint16_t>((b + (1u << (kMidShift - 1))) >> kMidShift);
             out[3 * c + 1] = static_cast<uint16_t>((g + (1u << (kMidShift - 1))) >> kMidShift);

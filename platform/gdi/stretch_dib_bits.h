@@ -1,8 +1,8 @@
 #pragma once
-// StretchDIBits: draws a rectangle of a 24-bit DIB (rows bottom-up for a positive height, top-down
-// for a negative one) into a rectangle of 32-bit pixels, clipped to the target. COLORONCOLOR takes
-// the nearest source pixel; HALFTONE smooths, as SetStretchBltMode(HALFTONE) does: each target pixel
-// is the area average of the source pixels it covers when reducing, bilinear when enlarging.
+// StretchDIBits: draws a rectangle of a 24-bit or 32-bit (blue, green, red, unused) DIB (rows bottom-up for a
+// positive height, top-down for a negative one) into a rectangle of 32-bit pixels, clipped to the target.
+// COLORONCOLOR takes the nearest source pixel; HALFTONE smooths, as SetStretchBltMode(HALFTONE) does: each
+// target pixel is the area average of the source pixels it covers when reducing, bilinear when enlarging.
 #include <cstdint>
 
 #include "platform/ddraw/pixel_view.h"

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/board/board.h"
+#include "platform/docking/dock_control_channel.h"
 #include "platform/os/device_path.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mcu/settings_layout.h"
@@ -331,18 +333,13 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
     CSystemData* root = Root();
     if (inserted) {
         uint32_t kind = kDeviceKindiPod;
-        if (root != nullptr && root->m_piPodData != nullptr) {
-            // [pending CiPodData] if (root->m_piPodData->IsPrevFunTypePandora()) kind = kDeviceKindPandora;
-        }
+        if (root != nullptr && root->m_piPodData != nullptr && root->m_piPodData->IsPrevFunTypePandora())
+            kind = kDeviceKindPandora;
         xChangeMpuStatus(kMpuFrontKindMask, kind << kMpuFrontKindShift);
-        if (root != nullptr && root->m_piPodData != nullptr) {
-            // [pending CiPodData] root->m_piPodData->OniPodConnect(1, 0);
-        }
+        if (root != nullptr && root->m_piPodData != nullptr) root->m_piPodData->OniPodConnect(1, 0);
     } else {
         xChangeMpuStatus(kMpuFrontKindMask, 0);
-        if (root != nullptr && root->m_piPodData != nullptr) {
-            // [pending CiPodData] root->m_piPodData->OniPodConnect(0, 0);
-        }
+        if (root != nullptr && root->m_piPodData != nullptr) root->m_piPodData->OniPodConnect(0, 0);
         if (root != nullptr && root->m_pPndrData != nullptr) {
             // [pending CPndrData] root->m_pPndrData->OnPndrConnect(0, 0);
         }
@@ -388,7 +385,7 @@ void CProtocol::DetectInsertedDevice() {
     // In this order, so that a docked player wins over a USB stick.
     if (LegacyDevicePresent("DSK4:"))
         mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindUsb << kMpuFrontKindShift);
-    if (LegacyDevicePresent("IPD1:"))
+    if (platform::docking::DockPresent())
         mpu = (mpu & ~kMpuFrontKindMask) | (kDeviceKindiPod << kMpuFrontKindShift);
 }
 

@@ -23,6 +23,7 @@ HELP = """commands:
   key CODE [STATE [DATA [ORIGIN]]]   key report 141 (state 0 single press, 1 pressed, 2 released)
   ignition|reverse|parking|night|ampwarn 0|1   change a device bit and report 132
   device                     report the device status (132)
+  kinds FRONT REAR           the device kinds of D17 (2 iPod, 5 Pandora, 0 none), and report 132
   video INPUT 0|1 [FORMAT]   a video input's signal and format, then report 132
   source FRONT [REAR]        source report 135
   volume N                   set the volume and report audio group 0 (138)
@@ -59,6 +60,7 @@ def control_server(mcu, path: str) -> ControlServer:
         "night": lambda a: mcu.set_illumination(flag(a)),
         "ampwarn": lambda a: mcu.set_amp_warning(flag(a)),
         "device": lambda a: mcu.report_device_status(),
+        "kinds": lambda a: mcu.set_device_kinds(*ints(a)),
         "video": lambda a: mcu.set_video_signal(int(a[0], 0), flag(a[1:2]), *ints(a[2:3])),
         "source": lambda a: mcu.report_source(*ints(a)),
         "volume": lambda a: mcu.set_volume(*ints(a)),

@@ -193,6 +193,11 @@ class UnitState:
             else:
                 self.device_status[byte] &= ~(1 << bit) & 0xFF
 
+    def set_device_kinds(self, front: int, rear: int) -> None:
+        """D17: the kind of the device on the front connector (bits 0-2) and the rear (bits 4-6)."""
+        with self._lock:
+            self.device_status[17] = (front & 7) | (rear & 7) << 4
+
     def set_video_signal(self, video_input: int, present: bool, video_format: int) -> None:
         if not 0 <= video_input < len(VIDEO_INPUT_BYTES) or not 0 <= video_format <= 15:
             raise ValueError("input 0 to 5, format 0 to 15")

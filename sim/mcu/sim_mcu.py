@@ -121,6 +121,12 @@ class SimMcu(SerialPeer):
         if report:
             self.report_device_status()
 
+    def set_device_kinds(self, front: int, rear: int, report: bool = True) -> None:
+        """The devices on the front and rear connectors (D17: 2 iPod, 5 Pandora, 0 none)."""
+        self.unit.set_device_kinds(front, rear)
+        if report:
+            self.report_device_status()
+
     def set_ignition(self, on: bool, report: bool = True) -> None:
         self._device_bit(IGNITION, on, report)
 

@@ -39,6 +39,9 @@ TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "10"))
 
 sys.path.insert(0, str(SOURCE_DIR / "sim" / "mcu"))
 from sim_mcu import FrameTimeout, SimMcu  # noqa: E402,F401  (re-exported for the tests)
+sys.path.insert(0, str(SOURCE_DIR / "sim" / "docking"))
+from dock_control import DockControl  # noqa: E402
+from make_player import write_player  # noqa: E402
 
 
 @dataclass(frozen=True)
@@ -423,11 +426,15 @@ class Session:
     """A device root, the simulated peers a test asks for (by default the MCU, serving COM7:) and
     TK58 started against them. Options of the MCU are keyword arguments (seek_time=0.0); those of
     the other peers go in peer_options={"NAME": {...}}. Each peer is s.peers[NAME], also s.NAME
-    (s.mcu); its frame log is s.sim_log(NAME)."""
+    (s.mcu); its frame log is s.sim_log(NAME).
+
+    player={...} docks a simulated player: a folder of its own made by sim/docking/make_player.py
+    with those options (songs=, artwork=, ...), mapped as "IPD1:", and its control socket as
+    s.dock (a DockControl)."""
 
     def __init__(self, program: Path | str = PROGRAM, args=(), ports: dict[str, str] | None = None,
                  env: dict | None = None, peers=("mcu",), peer_options: dict | None = None,
-                 area: int | None = None, **sim_options):
+                 area: int | None = None, player: dict | None = None, **sim_options):
         unknown = [name for name in peers if name not in PEERS]
         if unknown:
             raise ValueError(f"no simulated peer {unknown} (there are {sorted(PEERS)})")
@@ -443,8 +450,15 @@ class Session:
         self.peers: dict[str, object] = {}
         self._logs = []
         self.tk: Tk58 | None = None
+        self.dock: DockControl | None = None
         try:
             mapped = {}
+            if player is not None:
+                folder = self.root.base / "ipod"
+                write_player(folder, **player)
+                socket_path = self.root.base / "dock.sock"
+                mapped["IPD1:"] = str(folder)
+                args = (*args, "--dock-control", str(socket_path))
             for name in peers:
                 log = open(self.root.base / f"sim-{name}.log", "w", encoding="utf-8")
                 self._logs.append(log)
@@ -455,6 +469,8 @@ class Session:
             card = {"DSK3:": str(self.root.path("\\SDMMC"))}
             self.tk = Tk58(self.root, {**card, **mapped, **(ports or {})}, program, args, env)
             self.tk.start()
+            if player is not None:
+                self.dock = DockControl(str(socket_path), timeout=TIMEOUT)
         except BaseException:
             self._release()
             raise
@@ -468,6 +484,8 @@ class Session:
         raise AttributeError(name)
 
     def _release(self) -> None:
+        if self.dock is not None:
+            self.dock.close()
         if self.tk is not None:
             self.tk.kill()
         for peer in reversed(list(self.peers.values())):

@@ -9,6 +9,7 @@
 #include "osd/manager/draw_control.h"
 #include "osd/manager/osd_page_hooks.h"
 #include "platform/board/board.h"
+#include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "protocol/video/tw_ctrl.h"
@@ -17,7 +18,16 @@ using platform::os::LockGuard;
 
 namespace {
 
-const VideoWindowPeers kProgramPeers{};
+// The docked player's entries go to the iPod client; the disc view's stay empty until it exists.
+uint32_t ProgramiPodPlayingMedia() {
+    CSystemData* root = pSystemData;
+    return root && root->m_piPodData ? root->m_piPodData->GetCurrPlayingMedia() : 0;
+}
+void ProgramSetiPodFlag(uint8_t flag, uint8_t on) {
+    CSystemData* root = pSystemData;
+    if (root && root->m_piPodData) root->m_piPodData->SetiPodFlag(flag, on != 0);
+}
+const VideoWindowPeers kProgramPeers{nullptr, nullptr, ProgramiPodPlayingMedia, ProgramSetiPodFlag};
 const VideoWindowPeers* g_peers = &kProgramPeers;
 
 constexpr uint8_t kViewTv = 8;
@@ -173,13 +183,11 @@ void VideoWindow::SelectVideoChannel() {
     const bool iPodView = view == kViewiPod || view == kViewiPodVideo;
     const VideoWindowPeers& peers = CurrentVideoWindowPeers();
     bool iPodVideo = false;
-    // [pending CiPodData] iPodVideo = root->m_piPodData->GetCurrPlayingMedia() == 1 (through the peers)
     if (iPodView && peers.iPodPlayingMedia) iPodVideo = peers.iPodPlayingMedia() == 1;
 
     uint8_t channel = kVideoChannelNone;
     if (!s.camera && ((s.front >= 1 && s.front <= 4) || iPodView)) {
         if (iPodVideo) {
-            // [pending CiPodData] root->m_piPodData->SetiPodFlag(11, 1) (through the peers)
             if (peers.setiPodFlag) peers.setiPodFlag(kiPodVideoFlag, 1);
             channel = s.wide ? kVideoChannelAvWide : kVideoChannelAv;
         } else if (s.front == kSourceMedia) {
@@ -224,7 +232,6 @@ void VideoWindow::SwitchVideoChannel(uint8_t channel) {
         m_byCurrChannel = channel;
         m_bySwitchMode = mode;
         if (channel == kVideoChannelNone) {
-            // [pending CiPodData] root->m_piPodData->SetiPodFlag(11, 0) (through the peers)
             if (const auto set = CurrentVideoWindowPeers().setiPodFlag) set(kiPodVideoFlag, 0);
         }
     } else if (mode != m_bySwitchMode) {

@@ -297,6 +297,7 @@ struct StateCase {
     uint32_t mask;
     uint32_t value;
     bool reported;
+    int reports = 1;
 };
 
 TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
@@ -333,9 +334,11 @@ TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
         {"another disk", [&](CProtocol& p) { p.DeviceInsertOrRemove(&card31.hdr, true); }, 0, 0, false},
         {"not a port", [&](CProtocol& p) { p.DeviceInsertOrRemove(&volume.hdr, true); }, 0, 0, false},
         {"no notification", [](CProtocol& p) { p.DeviceInsertOrRemove(nullptr, true); }, 0, 0, false},
-        {"docked player in", [](CProtocol& p) { p.iPodInsertOrRemove(true); }, kind,
-         kDeviceKindiPod << kMpuFrontKindShift, true},
-        {"docked player out", [](CProtocol& p) { p.iPodInsertOrRemove(false); }, kind, 0, true},
+        // The player's connection (or disconnection) also turns its analogue audio off, one more report.
+        {"docked player in", [](CProtocol& p) { p.iPodInsertOrRemove(true); }, kind | kMpuiPodAnalogAudio,
+         kDeviceKindiPod << kMpuFrontKindShift, true, 2},
+        {"docked player out", [](CProtocol& p) { p.iPodInsertOrRemove(false); }, kind | kMpuiPodAnalogAudio,
+         0, true, 2},
         {"keypad menu is not reported", [](CProtocol& p) { p.SetKeyPadMenu(true); }, kMpuKeyPadMenu,
          kMpuKeyPadMenu, false},
     };
@@ -345,7 +348,7 @@ TEST_F(ProtocolRequestsTest, StateChangesAreReported) {
         c.change(P());
         EXPECT_EQ(S().dwMpuStatus & ~c.mask, before & ~c.mask);
         EXPECT_EQ(S().dwMpuStatus & c.mask, c.value);
-        if (c.reported) {
+        for (int i = 0; c.reported && i < c.reports; ++i) {
             const Bytes slot = TakeRequest();
             ASSERT_FALSE(slot.empty());
             EXPECT_EQ(slot[0], 3);
