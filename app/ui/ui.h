@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class HdRadioView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -104,6 +105,8 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    // The HD Radio view, or null while its slot holds another view.
+    HdRadioView* HdRadioObject() const;
 
     // Creates the program's own views.
     UI();

@@ -12,6 +12,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/os/clock.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/hd/hd_data.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 
@@ -351,7 +352,7 @@ void UI::PowerOffProc(KeyState state) {
     m_dwFlags |= kUIFlagPowerOffWait;
     ViewKey(m_pNaviView, kKeyPower, state);
     // [pending CiPodData] if (root->m_piPodData) root->m_piPodData->ProcessPowerOff();
-    // [pending CHDData] if (root->m_pHDData) root->m_pHDData->HdLinkExit();
+    if (CSystemData* root = pSystemData; root && root->m_pHDData) root->m_pHDData->HdLinkExit();
     ViewKey(m_pMediaView, kKeyPower, state);
     ViewKey(m_pDabView, kKeyPower, state);
     // [pending CSXmData] if (root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);

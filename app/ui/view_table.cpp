@@ -8,6 +8,7 @@
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
+#include "views/hd/hd_radio_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::HdRadio, &Make<HdRadioView>},
 };
 
 }  // namespace
@@ -55,4 +57,8 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+HdRadioView* UI::HdRadioObject() const {
+    return dynamic_cast<HdRadioView*>(m_pHdRadioView);
 }
