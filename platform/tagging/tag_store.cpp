@@ -45,10 +45,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 void TagStore::LoadLocked() {
-    if (m_loaded) return;
-    m_loaded = true;
-    m_records.clear();
+    // A device root moved elsewhere holds another file.
     const auto host = os::ResolveDevicePath(std::u16string_view(m_path));
+    if (m_loaded && host.value_or("") == m_loadedFrom) return;
+    m_loaded = true;
+    m_loadedFrom = host.value_or("");
+    m_records.clear();
     if (!host) return;
     const std::vector<uint8_t> bytes = ReadFile(*host);
     if (auto records = DecodeTagFile(bytes.data(), bytes.size())) m_records = std::move(*records);
@@ -96,9 +98,9 @@ bool TagStore::Add(const TagRecord& record) {
 
 bool TagStore::Clear() {
     std::lock_guard lock(m_mutex);
+    LoadLocked();
     if (!WriteLocked({})) return false;
     m_records.clear();
-    m_loaded = true;
     return true;
 }
 

@@ -31,6 +31,7 @@ private:
     std::mutex m_mutex;
     const std::u16string m_path;
     bool m_loaded = false;
+    std::string m_loadedFrom;  // the host file the records were read from
     std::vector<TagRecord> m_records;
 };
 
