@@ -365,7 +365,8 @@ void HdRadioModule::JobStepLocked(uint32_t now) {
             frequency = frequency <= dial.first ? dial.last : frequency - dial.step;
         RaiseLocked(kHdFlagFrequency);
     };
-    m_jobDue = now + kHdSeekStepMs;
+    // Steps keep their pace on the shared clock, so a clock that jumps ahead catches up step by step.
+    m_jobDue += kHdSeekStepMs;
     switch (m_job) {
         case Job::None:
             return;
@@ -445,7 +446,7 @@ void HdRadioModule::ThreadBody(std::stop_token stop) {
                     RaiseLocked(flag);
                 stepped = true;
             }
-            if (m_job != Job::None && Due(now, m_jobDue)) {
+            while (m_job != Job::None && Due(now, m_jobDue)) {
                 JobStepLocked(now);
                 stepped = true;
             }
