@@ -67,6 +67,10 @@ class SerialPeer:
 
     # -- what a peer fills in ------------------------------------------------------------------
 
+    def on_bytes(self, chunk: bytes) -> None:
+        """Receive thread: every chunk read, before its frames; a peer that shares its line with
+        another protocol looks at the raw bytes here."""
+
     def on_frame(self, frame: Frame) -> None:
         """Called on the receive thread for every frame taken off the line, after it is logged."""
 
@@ -214,6 +218,8 @@ class SerialPeer:
         reader = FrameReader(self.kind)
         while not self._stop.is_set():
             chunk = self.line.read(0.05)
+            if chunk:
+                self.on_bytes(chunk)
             for frame in reader.feed(chunk) if chunk else ():
                 record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw,
                                   frame.label)

@@ -22,8 +22,8 @@ MESSAGES = OPEN_MESSAGES + (9101, 9102, 9117, 9128)
 
 
 class HdRoadTest(tk58.Tk58TestCase):
-    def start_hd(self, **options):
-        s = self.start_tk58(peers=("mcu", "hd"), **options)
+    def start_hd(self, peers=("mcu", "hd"), **options):
+        s = self.start_tk58(peers=peers, **options)
         s.mcu.wait_frame(9, b"\x03", timeout=tk58.TIMEOUT)
         for msg in MESSAGES:
             self.assertEqual(s.tk.call_ok("RegisteMsgElement", msg, tk58.Element(f"hd{msg}")), 1)
@@ -75,6 +75,17 @@ class HdRoadTest(tk58.Tk58TestCase):
         s.tk.wait_msg(element="hd9128", id=9128, since=since)
         self.assertEqual(s.tk.call_ok("GetSavedTaggingCount"), 1)
         self.assertTrue(s.root.path("\\Data\\TK58\\HDTagging.dat").is_file())
+
+    def test_the_dvbt_module_on_the_shared_line_relays_the_hd_lines(self):
+        # As in make run: the DVB-T simulator owns COM9: and carries the HD Radio lines too.
+        s = self.start_hd(peers=("mcu", "dvbt"))
+        s.dvbt.hd_send("ping")
+        s.dvbt.hd.wait_line("pong")
+        since = s.tk.mark()
+        s.dvbt.hd_send("band fm2")
+        s.dvbt.hd.wait_line("ok band")
+        s.tk.wait_msg(element="hd9101", id=9101, since=since)
+        self.assertEqual(s.tk.call_ok("GethdCurrentBand"), 1)
 
     def test_without_the_library_texts_are_empty_and_a_preset_without_number_gives_the_error_beep(self):
         with tempfile.TemporaryDirectory(prefix="tk58-nohd-") as folder:
