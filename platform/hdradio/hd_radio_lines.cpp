@@ -38,11 +38,9 @@ void HdRadioModule::LineLocked(std::string_view text) {
         return;
     }
     if (verb == "tag" && n == 0) {
-        // The module's own tag button: the same as the view's tag key.
-        std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
-        const bool tagged = TagSong(lock);
-        lock.release();
-        if (tagged) SendLocked(modules::ModuleLineText("ok", verb));
+        // The module's own tag button: the same as the view's tag key, once the line is read (the
+        // tag file is written without the tuner's lock).
+        m_tagWanted = true;
         return;
     }
     if (verb == "band" && n == 1) {

@@ -52,10 +52,16 @@ void HdRadioModule::Init(const HdCallbacks& callbacks) {
 
 void HdRadioModule::Parse(const uint8_t* bytes, uint32_t count) {
     if (!bytes) return;
-    {
-        Lock lock(m_mutex);
-        m_reader.Feed(bytes, count, [this](std::string_view line) { LineLocked(line); });
+    std::vector<std::string> lines;
+    Lock lock(m_mutex);
+    m_reader.Feed(bytes, count, [&](std::string_view line) { lines.emplace_back(line); });
+    for (const std::string& line : lines) {
+        LineLocked(line);
+        if (!m_tagWanted) continue;
+        m_tagWanted = false;
+        if (TagSong(lock)) SendLocked(modules::ModuleLineText("ok", "tag"));
     }
+    lock.unlock();
     Flush();
 }
 

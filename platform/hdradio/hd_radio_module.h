@@ -197,6 +197,7 @@ private:
     uint8_t m_psBreak = 0, m_ptyBreak = 0, m_asBreak = 0;
     uint8_t m_viewSeekState = 0, m_initDone = 0, m_buildIn = 0;
     bool m_tagBusy = false;
+    bool m_tagWanted = false;  // a "tag" line was read
     uint8_t m_highlight = 0;
     uint8_t m_deleteStatus = 0;
     uint8_t m_transferCount = 0;
