@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ui/key_globals.h"
+#include "app/ui/ui.h"
 #include "platform/os/fake_clock.h"
 #include "platform/os/program_folder.h"
 #include "platform/tagging/tag_file_manage.h"
@@ -314,6 +315,15 @@ TEST_F(HdRadioViewTest, WithoutARootCommandsOnlyBeepAndOpeningSendsZeros) {
     EXPECT_EQ(m_view->GetCurrPresetNo(), 0);
     EXPECT_EQ(m_controls.Journal(), "");
     ProtocolLibraryAttach();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HdRadioViewTable, TheUiManagerMakesTheHdRadioViewInItsSlot) {
+    EXPECT_NE(dynamic_cast<HdRadioView*>(UI::MakeProgramView(ViewKind::HdRadio).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<HdRadioView*>(UI::MakeProgramView(ViewKind::Dab).get()), nullptr);
 }
 
 }  // namespace
