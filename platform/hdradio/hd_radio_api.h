@@ -77,8 +77,8 @@ inline constexpr uint32_t kHdFirstWord = 7;
 #define TK58_HD_ENTRY_POINTS(X) TK58_HD_ENTRY_POINT_LINES(X, X)
 
 // The library's test controls, beside its entry points; the face never resolves them.
-// HdRadioJournal(): every entry-point call so far, one line each ("GetHDRadioFlag 2 -> 1"; the
-//   library's own texts and the journal's getters are left out), valid until the next call of a control.
+// HdRadioJournal(): every entry-point call so far, one line each ("GetHDRadioFlag 2 -> 1"), valid
+//   until the next call of a control; past 1 MiB its older half is dropped.
 // HdRadioReset(): clears the journal and puts the tuner back to its first state, without touching
 //   block 5 or the tag file.
 // HdRadioHoldParse(on): while on, "HDRadioReceiveData" waits at its start until it is turned off;

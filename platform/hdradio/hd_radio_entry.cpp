@@ -55,9 +55,16 @@ std::string Arguments(const Args&... args) {
     return ((" " + Text(args)) + ... + std::string());
 }
 
+// The view polls many entry points every 100 ms: a long run keeps only the latest part.
+constexpr size_t kJournalMax = 1 << 20;
+
 void Record(const char* name, const std::string& line) {
     std::lock_guard lock(g_journal.mutex);
     g_journal.text += name + line + "\n";
+    if (g_journal.text.size() > kJournalMax) {
+        const size_t cut = g_journal.text.find('\n', g_journal.text.size() / 2);
+        g_journal.text.erase(0, cut == std::string::npos ? g_journal.text.size() : cut + 1);
+    }
 }
 
 template <typename R>
