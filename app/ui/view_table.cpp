@@ -2,12 +2,18 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/eq/eq_view.h"
+#include "app/factory/factory_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/language/osd_language_view.h"
+#include "app/setup/setup_view.h"
+#include "app/swc/swc_view.h"
 #include "app/ui/ui.h"
 #include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/aux_input/aux_view.h"
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/hd/hd_radio_view.h"
@@ -35,8 +41,14 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
     {ViewKind::HdRadio, &Make<HdRadioView>},
+    {ViewKind::Setup, &Make<SetupView>},
     {ViewKind::Upgrade, &Make<UpgradeView>},
     {ViewKind::BT, &Make<BTView>},
+    {ViewKind::Swc, &Make<SwcView>},
+    {ViewKind::Lock, &Make<PwdLockView>},
+    {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
+    {ViewKind::Factory, &Make<FactoryView>},
+    {ViewKind::AV, &Make<AuxView>},
 };
 // clang-format on
 
@@ -62,12 +74,20 @@ WallpaperView* UI::WallpaperObject() const {
     return dynamic_cast<WallpaperView*>(m_pWallpaperView);
 }
 
+PwdLockView* UI::PwdLockObject() const {
+    return dynamic_cast<PwdLockView*>(m_pPwdLockView);
+}
+
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
 }
 
 HdRadioView* UI::HdRadioObject() const {
     return dynamic_cast<HdRadioView*>(m_pHdRadioView);
+}
+
+SetupView* UI::SetupObject() const {
+    return dynamic_cast<SetupView*>(m_pSetupView);
 }
 
 UpgradeView* UI::UpgradeObject() const {
