@@ -16,6 +16,7 @@
 #include "platform/os/device_path.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
+#include "protocol/hd/hd_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/ipod/ipod_data.h"
 #include "protocol/light/light_data.h"
@@ -173,7 +174,7 @@ CSystemData::CSystemData() {
     m_pDABUart = Create<CUart>(nullptr);
     m_pDABData = Create<CDABData>(m_pDABUart, m_pProtocol, pDataManager);
     m_pPublicUart = Create<CUart>(nullptr);
-    // [pending CHDData] created here (m_pHDData)
+    m_pHDData = Create<CHDData>(m_pPublicUart, pDataManager);
 
     // 11. MCU firmware transfer.
     m_pUpgradeData = Create<CUpgradeData>(m_pProtocol);
@@ -186,8 +187,10 @@ CSystemData::~CSystemData() {
     CDABData::DetachPort();
     Destroy(m_pDABUart);
     Destroy(m_pDABData);
-    // [pending CHDData] destroyed here (m_pHDData)
+    // The public port is closed (its read thread joined) before the HD face goes.
+    CHDData::DetachPort();
     Destroy(m_pPublicUart);
+    Destroy(m_pHDData);
     // [pending CSXmData] destroyed here (m_pSXmData)
     Destroy(m_pXmUart);
     Destroy(m_pXmTxQueue);
@@ -274,7 +277,7 @@ void CSystemData::ChangeBaudRate(int sourceId, long baud) {
 void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pRadioData) m_pRadioData->ResetData(mode);
     if (m_pBTData) m_pBTData->ResetData(mode);
-    // [pending CHDData] CHDData::ResetHdData(): called here when m_pHDData exists
+    if (m_pHDData) m_pHDData->ResetHdData();
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
     if (m_piPodData) m_piPodData->ResetiPodData();
     if (m_pDABData) m_pDABData->ResetDABData(mode);

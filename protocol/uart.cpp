@@ -11,6 +11,7 @@
 #include "platform/serial/serial_device.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
+#include "protocol/hd/hd_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -431,6 +432,7 @@ void CUart::ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count) {
     if (!root) return;
     if (type == kPortBluetooth && root->m_pBTData) root->m_pBTData->ParseRxData(bytes, count);
     if (type == kPortDab && root->m_pDABData) root->m_pDABData->ParseRxData(bytes, count);
+    if (type == kPortHdRadio && root->m_pHDData) root->m_pHDData->ParseRxData(bytes, count);
 }
 
 namespace {

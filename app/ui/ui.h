@@ -26,6 +26,7 @@ class RadioView;
 class WallpaperView;
 class DabView;
 class MediaFace;
+class HdRadioView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -110,6 +111,8 @@ public:
     DabView* DabObject() const;
     // The media view, or null while its slot holds another view.
     MediaFace* MediaObject() const;
+    // The HD Radio view, or null while its slot holds another view.
+    HdRadioView* HdRadioObject() const;
     // The setup view, or null while its slot holds another view.
     SetupView* SetupObject() const;
     UpgradeView* UpgradeObject() const;

@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/hd/hd_data.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 #include "views/video/video_window.h"
@@ -364,7 +365,7 @@ void UI::PowerOffProc(KeyState state) {
     ViewKey(m_pNaviView, kKeyPower, state);
     if (CSystemData* root = GetSystemDataPointer(); root && root->m_piPodData)
         root->m_piPodData->ProcessPowerOff();
-    // [pending CHDData] if (root->m_pHDData) root->m_pHDData->HdLinkExit();
+    if (CSystemData* root = GetSystemDataPointer(); root && root->m_pHDData) root->m_pHDData->HdLinkExit();
     ViewKey(m_pMediaView, kKeyPower, state);
     ViewKey(m_pDabView, kKeyPower, state);
     // [pending CSXmData] if (root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);

@@ -17,6 +17,7 @@
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/media/media_view.h"
+#include "views/hd/hd_radio_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -40,6 +41,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::HdRadio, &Make<HdRadioView>},
     {ViewKind::Setup, &Make<SetupView>},
     {ViewKind::Upgrade, &Make<UpgradeView>},
     {ViewKind::BT, &Make<BTView>},
@@ -84,6 +86,10 @@ DabView* UI::DabObject() const {
 
 MediaFace* UI::MediaObject() const {
     return dynamic_cast<MediaFace*>(m_pMediaView);
+}
+
+HdRadioView* UI::HdRadioObject() const {
+    return dynamic_cast<HdRadioView*>(m_pHdRadioView);
 }
 
 SetupView* UI::SetupObject() const {

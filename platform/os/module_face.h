@@ -22,12 +22,15 @@
 // with TK58_METHOD_TABLE_INDEX_, _NAME_ and _DECLARE_ inside its class (an enum, the names, the
 // methods), TK58_METHOD_TABLE_FORWARD_ in its source (with TK58_METHOD_TABLE_CLASS defined as the class,
 // which keeps its slots in a member m_entryPoints filled by ResolveEntryPoints) and
-// TK58_METHOD_TABLE_EXPORTS(TABLE) in the library.
+// TK58_METHOD_TABLE_EXPORTS(TABLE) in the library. A table whose lines are of two kinds (plain and
+// locked) takes two expansions, TABLE(X, L), and its locked lines are forwarded with
+// TK58_METHOD_TABLE_LOCKED_FORWARD_.
 #include <array>
 #include <cstddef>
 #include <string>
 
 #include "platform/os/module_library.h"
+#include "platform/os/recursive_lock.h"
 
 namespace platform::os {
 
@@ -116,6 +119,17 @@ void ResolveEntryPoints(const ModuleLibrary& library, const std::array<const cha
         using Fn = result(*) params;                                                            \
         /* dlsym hands out functions as object pointers; POSIX guarantees the round trip. */    \
         const Fn fn = reinterpret_cast<Fn>(m_entryPoints[TK58_METHOD_TABLE_CLASS::k##name]); \
+        return fn ? fn args : missing;                                                          \
+    }
+
+// The same forwarder run inside the face's lock (a member of the class named by TK58_METHOD_TABLE_LOCK,
+// with Enter and Leave); the lock is taken also when the entry point is missing.
+#define TK58_METHOD_TABLE_LOCKED_FORWARD_(name, method, result, missing, params, args)         \
+    result TK58_METHOD_TABLE_CLASS::method params {                                             \
+        using Fn = result(*) params;                                                            \
+        /* dlsym hands out functions as object pointers; POSIX guarantees the round trip. */    \
+        const Fn fn = reinterpret_cast<Fn>(m_entryPoints[TK58_METHOD_TABLE_CLASS::k##name]); \
+        ::platform::os::LockGuard guard(TK58_METHOD_TABLE_LOCK);                                \
         return fn ? fn args : missing;                                                          \
     }
 

@@ -72,6 +72,10 @@ class SerialPeer:
 
     # -- what a peer fills in ------------------------------------------------------------------
 
+    def on_bytes(self, chunk: bytes) -> None:
+        """Receive thread: every chunk read, before its frames; a peer that shares its line with
+        another protocol looks at the raw bytes here."""
+
     def on_frame(self, frame: Frame) -> None:
         """Called on the receive thread for every frame taken off the line, after it is logged."""
 
@@ -244,6 +248,8 @@ class SerialPeer:
                 self._rx_free = max(now, self._rx_free) + self._byte_time(len(chunk))
                 if self._rx_free > now:
                     self._wait(self._rx_free - now)
+            if chunk:
+                self.on_bytes(chunk)
             for frame in reader.feed(chunk) if chunk else ():
                 record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw,
                                   frame.label)

@@ -21,6 +21,9 @@ HELP = """commands:
   reply CODE [BYTE ...]      any reply by code and data bytes
   raw BYTE ...               bytes as they are (short or broken replies)
   frames [N]                 the last N (20) frames received
+  hd LINE                    an HD Radio control line to the library on the shared line
+  hdlines                    the HD Radio lines the library sent
+  hdclear                    forget them
   clear                      forget the received and sent frames
   help"""
 
@@ -30,6 +33,15 @@ def control_server(module, path: str) -> ControlServer:
         count = int(args[0], 0) if args else 20
         shown = module.frames()[-count:] if count > 0 else []
         return Reply([f"frame {f.t:.3f} {f.raw.hex(' ')}" for f in shown], str(len(shown)))
+
+    def hd(args):
+        if not args:
+            raise ValueError("send what?")
+        module.hd_send(" ".join(args))
+
+    def hdlines(_args):
+        got = module.hd.lines()
+        return Reply(got, str(len(got)))
 
     def pace(args):
         module.scan_pace = float(args[0])
@@ -45,6 +57,9 @@ def control_server(module, path: str) -> ControlServer:
         "raw": lambda a: module.send_raw(byte_list(a)),
         "frames": frames,
         "clear": lambda a: module.clear(),
+        "hd": hd,
+        "hdlines": hdlines,
+        "hdclear": lambda a: module.hd.clear(),
     }
     return ControlServer(path, commands, HELP)
 

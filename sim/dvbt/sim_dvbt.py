@@ -11,10 +11,12 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "modules"))
 
 from dvbt_frame import LINE, REQUEST, SETTING, name_words, word  # noqa: E402
 from dvbt_model import DvbtModel  # noqa: E402
 from frame_codec import Frame  # noqa: E402
+from line_peer import LineChannel, line_bytes  # noqa: E402
 from serial_peer import FrameTimeout, SerialPeer, serve_standalone  # noqa: E402,F401
 
 REPLY_DELAY = 0.005  # the module's answer time
@@ -27,6 +29,9 @@ class SimDvbt(SerialPeer):
         self.scan_pace = scan_pace  # seconds between two transponders of a scan
         self._lock = threading.Lock()
         self._scan_id = 0  # a stop or a new scan ends the one running
+        # The HD Radio library's control lines on the same line, while it is switched to the HD
+        # tuner: relayed from the control socket, and what the library sends kept.
+        self.hd = LineChannel("hd", log)
         self._requests = {
             17: self._status, 20: self._channel_name, 22: self._epg_status, 23: self._programme,
             24: self._versions, 32: self._current, 48: self._audio, 49: self._subtitle,
@@ -42,6 +47,15 @@ class SimDvbt(SerialPeer):
         }
 
     # -- what tests and the control socket do -----------------------------------------------------
+
+    def hd_send(self, text: str) -> None:
+        """One HD Radio control line to the library (the LF added)."""
+        raw = line_bytes(text)
+        self.hd.say(f"-> {text}")
+        self.send_raw(raw)
+
+    def on_bytes(self, chunk: bytes) -> None:
+        self.hd.feed(chunk, strict=True)
 
     def reply(self, code: int, data: bytes = b"", delay: float = 0.0) -> None:
         self.send_raw(LINE.build(code, data), delay=delay)

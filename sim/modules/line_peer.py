@@ -31,35 +31,43 @@ class LineTimeout(AssertionError):
     pass
 
 
-class LinePeer:
+def line_bytes(text: str) -> bytes:
+    """One control line as it goes on the wire (the LF added); refuses what the grammar does not allow."""
+    if len(text) > LINE_MAX or not GRAMMAR.fullmatch(text):
+        raise ValueError(f"not a control line: {text!r}")
+    return text.encode("ascii") + b"\n"
+
+
+class LineChannel:
+    """The lines a library sends: bytes in any chunks cut into lines, kept and waited for. Shared by
+    the line peer and by a peer that carries these lines beside its own protocol (the DVB-T module
+    on the shared line)."""
+
     def __init__(self, name: str = "modules", log=None):
         self._name = name
         self._log = log
-        self._line = PseudoTerminal()
-        self._stop = threading.Event()
-        self._thread = None
         self._lock = threading.Condition()
         self._received: list[str] = []
         self._pending = b""
 
-    def start(self) -> str:
-        path = self._line.open()
-        self._thread = threading.Thread(target=self._read_loop, name=f"{self._name}-rx", daemon=True)
-        self._thread.start()
-        return path
+    def say(self, text: str) -> None:
+        if self._log:
+            print(f"{self._name}: {text}", file=self._log, flush=True)
 
-    def stop(self) -> None:
-        self._stop.set()
-        if self._thread:
-            self._thread.join()
-        self._line.close()
-
-    def send(self, text: str) -> bool:
-        """Writes one line (the LF is added); refuses what the libraries' grammar does not allow."""
-        if len(text) > LINE_MAX or not GRAMMAR.fullmatch(text):
-            raise ValueError(f"not a control line: {text!r}")
-        self._say(f"-> {text}")
-        return self._line.write(text.encode("ascii") + b"\n", stop=self._stop)
+    def feed(self, chunk: bytes, strict: bool = False) -> None:
+        """strict: keep only lines of the grammar (bytes of another protocol on the line are dropped)."""
+        self._pending += chunk
+        while b"\n" in self._pending:
+            raw, self._pending = self._pending.split(b"\n", 1)
+            line = raw.rstrip(b"\r").decode("utf-8", "replace")
+            if strict and not GRAMMAR.fullmatch(line):
+                continue
+            self.say(f"<- {line}")
+            with self._lock:
+                self._received.append(line)
+                self._lock.notify_all()
+        if len(self._pending) > 4 * LINE_MAX:
+            self._pending = b""
 
     def lines(self) -> list[str]:
         with self._lock:
@@ -82,25 +90,47 @@ class LinePeer:
                     raise LineTimeout(f"no line {wanted!r}; got {self._received}")
                 self._lock.wait(left)
 
-    def _say(self, text: str) -> None:
-        if self._log:
-            print(f"{self._name}: {text}", file=self._log, flush=True)
+
+class LinePeer:
+    def __init__(self, name: str = "modules", log=None):
+        self._line = PseudoTerminal()
+        self._stop = threading.Event()
+        self._thread = None
+        self._name = name
+        self.channel = LineChannel(name, log)
+
+    def start(self) -> str:
+        path = self._line.open()
+        self._thread = threading.Thread(target=self._read_loop, name=f"{self._name}-rx", daemon=True)
+        self._thread.start()
+        return path
+
+    def stop(self) -> None:
+        self._stop.set()
+        if self._thread:
+            self._thread.join()
+        self._line.close()
+
+    def send(self, text: str) -> bool:
+        """Writes one line (the LF is added); refuses what the libraries' grammar does not allow."""
+        raw = line_bytes(text)
+        self.channel.say(f"-> {text}")
+        return self._line.write(raw, stop=self._stop)
+
+    def lines(self) -> list[str]:
+        return self.channel.lines()
+
+    def clear(self) -> None:
+        self.channel.clear()
+
+    def wait_line(self, wanted: str, timeout: float = 5.0) -> str:
+        return self.channel.wait_line(wanted, timeout)
 
     def _read_loop(self) -> None:
         while not self._stop.is_set():
             chunk = self._line.read(0.05)
-            if not chunk:
-                continue
-            self._pending += chunk
-            while b"\n" in self._pending:
-                raw, self._pending = self._pending.split(b"\n", 1)
-                line = raw.rstrip(b"\r").decode("utf-8", "replace")
-                self._say(f"<- {line}")
-                with self._lock:
-                    self._received.append(line)
-                    self._lock.notify_all()
-            if len(self._pending) > 4 * LINE_MAX:
-                self._pending = b""
+            if chunk:
+                self.channel.feed(chunk)
 
 
 def control_server(peer: LinePeer, path: str) -> ControlServer:

@@ -71,6 +71,8 @@ PEERS = {p.name: p for p in (
     Peer("mpeg", "mpeg", "sim_mpeg", "SimMpeg", "COM6:"),
     Peer("dvbt", "dvbt", "sim_dvbt", "SimDvbt", "COM9:"),
     Peer("modules", "modules", "line_peer", "LinePeer", "COM1:"),
+    # The same line peer on the shared line, for the HD Radio library.
+    Peer("hd", "modules", "line_peer", "LinePeer", "COM9:"),
 )}
 
 
