@@ -25,6 +25,7 @@ class HomeView;
 class RadioView;
 class WallpaperView;
 class DabView;
+class MpegView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -104,6 +105,13 @@ public:
     WallpaperView* WallpaperObject() const;  // null while the slot holds another view
     // The DAB view, or null while its slot holds another view.
     DabView* DabObject() const;
+    // The disc view, or null while its slot holds another view.
+    MpegView* MpegObject() const;
+    // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
+    // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
+    BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;
+    uint32_t DiscPlayState() const;
+    uint8_t DiscMediaType() const;
 
     // Creates the program's own views.
     UI();

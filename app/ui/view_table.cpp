@@ -8,6 +8,7 @@
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "views/dab/dab_view.h"
+#include "views/disc/mpeg_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -23,12 +24,10 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},
-    {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>},
-    {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>},
-    {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},       {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>}, {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>}, {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Disc, &Make<MpegView>},
 };
 
 }  // namespace
@@ -55,4 +54,25 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+MpegView* UI::MpegObject() const {
+    return dynamic_cast<MpegView*>(m_pMpegView);
+}
+
+// The disc view's operations that the key, touch and audio handling of the manager call; each answers
+// as for a missing view while the slot holds another one.
+BOOL UI::DiscRearKeyHandle(KeyCode key, KeyState state) const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->RearKeyHandle(key, state) : 0;
+}
+
+uint32_t UI::DiscPlayState() const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->GetPlayState() : 0;
+}
+
+uint8_t UI::DiscMediaType() const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->GetCurMediaType() : 0;
 }
