@@ -24,9 +24,12 @@ struct ScreenRow {
 };
 
 constexpr ScreenRow kScreens[] = {
-    {ViewKind::EQ, &Make<EQView>},       {ViewKind::Home, &Make<HomeView>},
-    {ViewKind::Tuner, &Make<RadioView>}, {ViewKind::Wallpaper, &Make<WallpaperView>},
-    {ViewKind::Light, &Make<LightView>}, {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::EQ, &Make<EQView>},
+    {ViewKind::Home, &Make<HomeView>},
+    {ViewKind::Tuner, &Make<RadioView>},
+    {ViewKind::Wallpaper, &Make<WallpaperView>},
+    {ViewKind::Light, &Make<LightView>},
+    {ViewKind::Dab, &Make<DabView>},
     {ViewKind::Disc, &Make<MpegView>},
 };
 
