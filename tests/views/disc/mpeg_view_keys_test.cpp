@@ -24,10 +24,10 @@ protected:
 
 // What a key leads to.
 struct Outcome {
-    std::optional<DecoderKey> decoder;
-    Msgs layout;  // 5407
-    U32s strips;
-    U32s dvdKeys;
+    std::optional<DecoderKey> decoder = std::nullopt;
+    Msgs layout = {};  // 5407
+    U32s strips = {};
+    U32s dvdKeys = {};
 };
 
 TEST_F(MpegViewKeysTest, KeysByStateOriginHoldAndVideo) {

@@ -124,7 +124,9 @@ TEST_F(MpegViewLifeTest, AudioOffPausesAndResumesByPlayState) {
         for (const auto& w : clock.waits) keys.push_back(uint32_t(w.key));
         if (uint32_t k = TakeKeyCode()) keys.push_back(k);
         EXPECT_EQ(keys, c.keys);
-        if (c.keys.size() == 2) EXPECT_EQ(clock.waits, (std::vector<FakeSleepClock::Wait>{{1500, 17}}));
+        if (c.keys.size() == 2) {
+            EXPECT_EQ(clock.waits, (std::vector<FakeSleepClock::Wait>{{1500, 17}}));
+        }
     }
 }
 
