@@ -344,13 +344,12 @@ BOOL MpegView::UIKeyAction(uint32_t action, uint32_t value) {
             if (m_byLastListType == 2) m_byListType = 2;
             m_bSelectHold = 1;
             m_bySelectTicks = 0;
-            if (m_pMPEG && value >= m_wFolderCount && value <= 0xFFFF) {
+            if (m_pMPEG) {
                 LockGuard guard(m_pMPEG->m_csLock);
-                const uint32_t n = value - m_wFolderCount;
-                if (n < m_pMPEG->GetFileNum(m_wCurFolder, m_byListType)) {
+                uint16_t file = 0;
+                if (xFileOfEntry(value, &file)) {
                     m_bSelectPending = 1;
-                    m_wSelectedFile =
-                        m_pMPEG->GetFileIndexByNo(m_wCurFolder, m_byListType, static_cast<uint16_t>(n));
+                    m_wSelectedFile = file;
                 }
             }
             answer = SelectEntry(value);

@@ -10,6 +10,7 @@
 // CProtocol's, never the reverse, and no lock is held across the view's waits.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/base/view_base.h"
 #include "platform/os/types.h"
@@ -117,6 +118,41 @@ public:
     BOOL ShowPlayingFolder();
     int32_t GetPlayingEntryPos();
     uint32_t GetEntryCount();
+    // Name of entry n of the list (a copy, valid until the next call); asks for its page while the
+    // decoder has not delivered it. Empty for an entry beyond the list.
+    const char16_t* GetEntryName(uint32_t n);
+    // 3 for a sub-folder entry, else the list type.
+    uint32_t GetEntryType(uint32_t n);
+    // "Root", or the current folder's name cut to 28 characters (m_szFolderName).
+    const char16_t* GetCurFolderName();
+    BOOL SetListType(uint32_t type);
+    // The playing file's folder and name from its catalogue record; 0 and empty when it has none.
+    uint32_t GetCurPlayingFolderNo();
+    const char16_t* GetCurFileTitle();
+
+    // --- audio preview ---
+    BOOL EnterPreview();
+    BOOL QuitPreview();
+    BOOL MovePreview(uint32_t dir);
+    const char16_t* GetNeighbourFolderName(uint32_t dir);
+    const char16_t* GetNeighbourFileName(uint32_t dir);
+
+    // --- the layout's key codes and the information texts ---
+    BOOL MediaKeyProc(uint32_t key, uint32_t value);
+    // Item 0 to 17 of the video information (others the empty text), as a copy: an overlay panel can
+    // hold two items at once.
+    std::u16string GetVideoInfoText(uint32_t item);
+    // The same into the view's text buffer, for the script method; valid until the next call.
+    const char16_t* VideoInfoAnswer(uint32_t item);
+    static std::u16string FormatTime(uint32_t seconds);
+    static std::u16string FormatNumber(uint32_t value);
+    const char16_t* GetFormatName(uint32_t kind);
+    uint32_t GetPlayTime();  // total << 16 | elapsed
+    const char16_t* GetID3Text(uint32_t i);
+    BOOL SetProgressBarKey(uint32_t on);
+    BOOL HasFilesOfType(uint32_t type);
+    BOOL SaveDiscRotate(uint32_t on);
+    void EraseVideoOsd() { m_pHost->ResetOsd(); }
 
     // The members of the view (one object for the program), all 0 at start unless said otherwise.
     CMPEG* m_pMPEG = nullptr;
@@ -148,6 +184,8 @@ public:
     uint8_t m_VideoFlags[kMpegVideoFlagCount] = {};
     uint32_t m_bErrorKeyArmed = 0;
     char16_t m_szText[11] = {};
+    char16_t m_szFolderName[29] = {};
+    std::u16string m_strNeighbour;
 
 private:
     using KeyProc = void (MpegView::*)(KeyCode key, KeyState state);
@@ -201,6 +239,18 @@ private:
     bool VideoPlaying();
     bool DiscScreen();  // UI::ViewID is 1, 3 or 4
     bool ShortRelease(KeyState state) { return state == kKeyRelease && m_pHost->KeyRepeatCount() < 2; }
+
+    // The file of entry n of the list, when there is one (the catalogue's look-ups answer 0 for none).
+    bool xFileOfEntry(uint32_t n, uint16_t* file);
+    bool xFolderOfEntry(uint32_t n, uint16_t* folder);
+    // Copies a text into an answer buffer.
+    const char16_t* xAnswer(std::u16string& buffer, std::u16string_view text);
+
+    std::u16string m_strEntryName;
+    std::u16string m_strFolderText;
+    std::u16string m_strTitle;
+    std::u16string m_strID3;
+    std::u16string m_strInfo;
 
     MpegViewHost m_programHost;
     MpegViewHost* m_pHost;
