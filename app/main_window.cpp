@@ -129,10 +129,8 @@ LResult OnMcuKey(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     return 0;
 }
 
-LResult OnBTUpgrade(WindowHandle, uint32_t, WParam, LParam) {
-    if (g_pUI) {
-        // [pending UI] UI::OnBTUpgradeProgress(wParam, lParam)
-    }
+LResult OnBTUpgrade(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
+    if (g_pUI) g_pUI->OnBTUpgradeProgress(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
     return 0;
 }
 

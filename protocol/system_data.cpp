@@ -25,6 +25,7 @@
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
+#include "protocol/upgrade/upgrade_data.h"
 
 namespace {
 
@@ -173,13 +174,12 @@ CSystemData::CSystemData() {
     // [pending CHDData] created here (m_pHDData)
 
     // 11. MCU firmware transfer.
-    // [pending CUpgradeData] created here (m_pUpgradeData)
+    m_pUpgradeData = Create<CUpgradeData>(m_pProtocol);
 }
 
 // Each object closes what it opened in its own destructor. Every port goes before the queue that its
 // read thread fills.
 CSystemData::~CSystemData() {
-    // [pending CUpgradeData] destroyed here (m_pUpgradeData)
     // A module's port goes before its face: the port's read thread may be inside the library's parser.
     CDABData::DetachPort();
     Destroy(m_pDABUart);
@@ -202,6 +202,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pDvbtRxQueue);
     Destroy(m_pLightData);
     Destroy(m_pRadioData);
+    Destroy(m_pUpgradeData);
     // m_pReserved is never set, so there is nothing to destroy in its place.
     Destroy(m_pProtocolDrv);
     Destroy(m_pProtocol);

@@ -122,9 +122,7 @@ bool NaviAvailable() {
 }
 
 bool BTAudioSupported() {
-    CSystemData* root = Root();
-    if (!g_pUI || !g_pUI->m_pBTView || !root || !root->m_pBTData) return false;
-    return root->m_pBTData->GetServiceSupport();
+    return g_pUI && g_pUI->GetBTServiceSupport() != 0;
 }
 
 // CiPodData::OnOpeniPodRearVideo: false when the docked player cannot show its video on the rear zone.

@@ -26,6 +26,7 @@ class RadioView;
 class WallpaperView;
 class DabView;
 class MpegView;
+class UpgradeView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -112,6 +113,11 @@ public:
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;
     uint32_t DiscPlayState() const;
     uint8_t DiscMediaType() const;
+    UpgradeView* UpgradeObject() const;
+    // Progress of the Bluetooth module's update: to the upgrade view while the update runs.
+    void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
+    // The Bluetooth view, or null while its slot holds another view.
+    BTView* BTObject() const;
 
     // Creates the program's own views.
     UI();
@@ -376,7 +382,6 @@ private:
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
-    BTView* BTObject() const { return nullptr; }
     NaviView* NaviObject() const { return nullptr; }
 
     // OpenUIView's steps.

@@ -7,7 +7,9 @@
 #include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "protocol/bt/bt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -83,21 +85,8 @@ BOOL UI::SetWideScreen(BOOL on) {
 
 // --- Bluetooth ---
 
-BOOL UI::IsBTConnected() {
-    uint32_t indicator = 0;
-    if (BTObject()) {
-        // [pending BTView] indicator = BTObject()->GetDeviceIndicator()
-    }
-    return indicator != 0 ? 1 : 0;
-}
-
-uint8_t UI::GetBTServiceSupport() {
-    uint8_t services = 0;
-    if (BTObject()) {
-        // [pending BTView] services = BTObject()->GetServiceSupport()
-    }
-    return services;
-}
+// UI::IsBTConnected and UI::GetBTServiceSupport ask the Bluetooth view: they live with the table of
+// screens (view_table.cpp), the one unit that knows the views' classes.
 
 // --- the rest ---
 
@@ -131,4 +120,11 @@ void UI::TxMute() {
         protocol->m_SysSettings.dwMpuStatus ^= kMpuMute;
     }
     xReportDeviceState();
+}
+
+void UI::OnBTUpgradeProgress(uint32_t kind, uint32_t value) {
+    UpgradeView* view = UpgradeObject();
+    CBTData* bt = pSystemData ? pSystemData->m_pBTData : nullptr;
+    // Only while the module's update runs (its flag 5).
+    if (view && bt && bt->GetBluetoothFlag(5)) view->OnBTProgress(kind, value);
 }

@@ -55,6 +55,9 @@ void UI::TimerTick() {
         CurrentViewObj->UpdateView();
         ViewBase* source = GetSourceView(DefaultView);
         if (source && source != CurrentViewObj) source->UpdateView();
+        // A started update reaches its end (and tells the MCU) whatever screen is shown.
+        if (m_pUpgradeView && m_pUpgradeView != CurrentViewObj && m_pUpgradeView != source)
+            m_pUpgradeView->UpdateView();
     }
     // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->Update();
     // Until the video window's update gives the OSD its tick, the manager's tick runs here.
@@ -274,8 +277,7 @@ int UI::DetectSourceChange() {
         }
         return kSourceWatches[i].code;
     }
-    uint8_t btService = 0;
-    // [pending BTView] if (BTView* bt = BTObject()) btService = bt->GetServiceSupport();
+    const uint8_t btService = GetBTServiceSupport();
     if (btService != g_abySourceStatus[kBTServiceWatch]) {
         g_abySourceStatus[kBTServiceWatch] = btService;
         return kBTServiceCode;

@@ -319,11 +319,8 @@ void UI::xSendSwitchMessages() {
         const uint32_t volume = protocol->GetMultiVolume(protocol->GetMultiVolumeType() & 0x7F);
         ViewSendMessage(kMsgVolume, notMuted, volume, 0);
     }
-    uint32_t indicator = 0;  // no Bluetooth device without the Bluetooth view
-    if (BTObject()) {
-        // [pending BTView] indicator = BTObject()->GetDeviceIndicator()
-    }
-    ViewSendMessage(kMsgBTIndicator, indicator, 0, 0);
+    // No Bluetooth device without the Bluetooth view.
+    ViewSendMessage(kMsgBTIndicator, IsBTConnected() ? 1 : 0, 0, 0);
 }
 
 void UI::xReportDeviceState() {

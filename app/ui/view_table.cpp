@@ -6,7 +6,9 @@
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
 #include "app/ui/ui.h"
+#include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/disc/mpeg_view.h"
 #include "views/radio/radio_view.h"
@@ -23,6 +25,8 @@ struct ScreenRow {
     std::unique_ptr<ViewBase> (*make)();
 };
 
+// One row per screen (kept one per line so that rows added side by side merge cleanly).
+// clang-format off
 constexpr ScreenRow kScreens[] = {
     {ViewKind::EQ, &Make<EQView>},
     {ViewKind::Home, &Make<HomeView>},
@@ -30,8 +34,11 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Upgrade, &Make<UpgradeView>},
+    {ViewKind::BT, &Make<BTView>},
     {ViewKind::Disc, &Make<MpegView>},
 };
+// clang-format on
 
 }  // namespace
 
@@ -57,6 +64,24 @@ WallpaperView* UI::WallpaperObject() const {
 
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+UpgradeView* UI::UpgradeObject() const {
+    return dynamic_cast<UpgradeView*>(m_pUpgradeView);
+}
+
+BTView* UI::BTObject() const {
+    return dynamic_cast<BTView*>(m_pBTView);
+}
+
+BOOL UI::IsBTConnected() {
+    BTView* bt = BTObject();
+    return bt && bt->GetDeviceIndicator() ? 1 : 0;
+}
+
+uint8_t UI::GetBTServiceSupport() {
+    BTView* bt = BTObject();
+    return bt ? bt->GetServiceSupport() : 0;
 }
 
 MpegView* UI::MpegObject() const {

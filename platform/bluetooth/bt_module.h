@@ -27,7 +27,15 @@ enum BtFlag : int {
     kFlagPowerOn = 6,      // the module is powered and up
     kFlagAutoConnect = 7,  // settings
     kFlagAutoAnswer = 8,
-    kFlagPairRequest = 23,  // a phone asks to pair (name, id, SSP number)
+    kFlagListCount = 10,    // message flags, cleared by the host once it told the layout
+    kFlagListsComplete = 11,
+    kFlagPairedList = 12,
+    kFlagFoundList = 13,
+    kFlagCallState = 15,
+    kFlagSyncProgress = 22,
+    kFlagPlayer = 25,
+    kFlagTelAudio = 41,
+    kFlagPairRequest = 23,  // also the search-result message flag  // a phone asks to pair (name, id, SSP number)
     kFlagReport = 26,       // an update report is waiting (raised by the host)
     kFlagPairedValid = 29,  // the paired list was read
     kFlagPairedEmpty = 30,

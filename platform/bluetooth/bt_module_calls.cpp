@@ -267,6 +267,7 @@ bool BtModule::SendPBAlphabeticalSearch(const uint8_t* text, uint8_t count) {
     }
     Guard g(m_mutex);
     m_searchIndex = m_book.FindPrefix(prefix);
+    if (m_searchIndex >= 0) Flag(kFlagPairRequest, true);  // the search-result message
     return m_searchIndex >= 0;
 }
 

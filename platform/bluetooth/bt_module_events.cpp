@@ -56,8 +56,12 @@ void BtModule::Handle(const BtLine& line, Outbox& out) {
         for (const Device& d : m_found)
             if (d.address == line.Field(0)) return;
         m_found.push_back({line.Field(0), os::FromUtf8(line.Field(1).substr(0, 64))});
+        Flag(kFlagFoundList, true);
     } else if (w == "INQUIRY") {
-        if (line.Field(0) == "END") Flag(kFlagInquiry, false);
+        if (line.Field(0) == "END") {
+            Flag(kFlagInquiry, false);
+            Flag(kFlagFoundList, true);
+        }
     } else if (w == "PAIRED") {
         if (!Address(line.Field(0))) return;
         const int known = PairedIndex(line.Field(0));
@@ -70,6 +74,7 @@ void BtModule::Handle(const BtLine& line, Outbox& out) {
         Flag(kFlagPairRequest, false);
         Flag(kFlagPairedValid, true);
         Flag(kFlagPairedEmpty, false);
+        Flag(kFlagPairedList, true);
         Save(out);
     } else if (w == "PAIRFAIL") {
         m_incomingAddress.clear();
@@ -102,9 +107,11 @@ void BtModule::Handle(const BtLine& line, Outbox& out) {
     } else if (w == "PLAYSTATE") {
         const int state = Number(line.Field(0), 0, 2);
         if (state >= 0) m_playState = static_cast<uint8_t>(state);
+        Flag(kFlagPlayer, true);
     } else if (w == "TRACK") {
         for (size_t i = 0; i < 3; ++i) m_track[i] = os::FromUtf8(line.Field(i).substr(0, 256));
         ++m_playerId;
+        Flag(kFlagPlayer, true);
     } else if (w == "BATTERY" || w == "SIGNAL") {
         const int level = Number(line.Field(0), 0, 5);
         if (level >= 0) (w == "BATTERY" ? m_battery : m_signal) = static_cast<uint8_t>(level);
@@ -167,6 +174,8 @@ void BtModule::HandleCall(const BtLine& line) {
         return;
     }
     Flag(kFlagCallChange, true);
+    Flag(kFlagCallState, true);
+    Flag(kFlagTelAudio, true);
 }
 
 void BtModule::HandlePhoneBook(const BtLine& line) {
@@ -176,6 +185,8 @@ void BtModule::HandlePhoneBook(const BtLine& line) {
         m_syncing[static_cast<size_t>(list)] = false;
         m_complete[static_cast<size_t>(list)] = true;
         Flag(kFlagPhoneBook, true);
+        Flag(kFlagListsComplete, true);
+        Flag(kFlagListCount, true);
         return;
     }
     BtEntry entry{os::FromUtf8(line.Field(1).substr(0, 64)), Numbers(line.Field(2)),
@@ -183,6 +194,7 @@ void BtModule::HandlePhoneBook(const BtLine& line) {
     if (m_book.Add(list, std::move(entry))) {
         ++m_syncCount[static_cast<size_t>(list)];
         ++m_downloaded;
+        Flag(kFlagSyncProgress, true);
     }
 }
 

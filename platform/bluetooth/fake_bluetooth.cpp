@@ -35,6 +35,10 @@ struct Journal {
     int number = 0;
     std::u16string reply = u"fake";
     std::map<std::string, bool> answers;
+    std::map<std::string, int> numbers;
+    std::map<std::string, std::u16string> texts;
+    bool keepFlags = false;
+    std::map<int, bool> flags;
     std::map<std::string, std::vector<uint8_t>> records;
     Callbacks callbacks;
 };
@@ -77,6 +81,15 @@ void Arg(const void* p) {
 void Arg(const uint8_t* p) {
     Arg(static_cast<const void*>(p));
 }
+// The number set for the call's line so far, else for its name, else the default.
+int NumberFor(const std::string& line) {
+    for (const std::string& key : {line, std::string(g_name)}) {
+        const auto it = J().numbers.find(key);
+        if (it != J().numbers.end()) return it->second;
+    }
+    return J().number;
+}
+
 // The two records are kept; any other writable pointer is an out parameter.
 void Arg(uint8_t* p) {
     const std::string name = g_name;
@@ -88,11 +101,11 @@ void Arg(uint8_t* p) {
         Arg(static_cast<const void*>(p));
         return;
     }
-    if (p) *p = static_cast<uint8_t>(J().number);
+    if (p) *p = static_cast<uint8_t>(NumberFor(g_line));
     Note("&");
 }
 void Arg(int* p) {
-    if (p) *p = J().number;
+    if (p) *p = NumberFor(g_line);
     Note("&");
 }
 
@@ -116,18 +129,43 @@ void Begin(const char* name) {
 
 template <typename T>
 T End();
+// Flags as the module keeps them, when the test asked for that.
+bool FlagCall(bool& answer) {
+    if (!J().keepFlags) return false;
+    const std::string name = g_name;
+    int flag = 0;
+    int on = 0;
+    if (name == "SetBluetoothFlag" &&
+        std::sscanf(g_line.c_str(), "SetBluetoothFlag %d %d", &flag, &on) == 2) {
+        J().flags[flag] = on != 0;
+        answer = true;
+        return true;
+    }
+    if (name == "GetBluetoothFlag" && std::sscanf(g_line.c_str(), "GetBluetoothFlag %d", &flag) == 1) {
+        const auto it = J().flags.find(flag);
+        answer = it != J().flags.end() && it->second;
+        return true;
+    }
+    return false;
+}
+
 template <>
 bool End<bool>() {
     J().text += g_line + "\n";
-    const auto it = J().answers.find(g_name);
-    const bool answer = it == J().answers.end() ? J().answer : it->second;
+    bool answer = J().answer;
+    if (const auto line = J().answers.find(g_line); line != J().answers.end()) {
+        answer = line->second;
+    } else if (FlagCall(answer)) {
+    } else if (const auto it = J().answers.find(g_name); it != J().answers.end()) {
+        answer = it->second;
+    }
     J().mutex.unlock();
     return answer;
 }
 template <>
 int End<int>() {
     J().text += g_line + "\n";
-    const int n = J().number;
+    const int n = NumberFor(g_line);
     J().mutex.unlock();
     return n;
 }
@@ -139,6 +177,13 @@ template <>
 const char16_t* End<const char16_t*>() {
     J().text += g_line + "\n";
     const char16_t* text = J().reply.c_str();
+    for (const std::string& key : {g_line, std::string(g_name)}) {
+        const auto it = J().texts.find(key);
+        if (it != J().texts.end()) {
+            text = it->second.c_str();
+            break;
+        }
+    }
     J().mutex.unlock();
     return text;
 }
@@ -171,6 +216,26 @@ void FakeBluetoothReset(bool answer, int number, const char16_t* text) {
     J().reply = text ? std::u16string(text) : std::u16string();
     J().answers.clear();
     J().records.clear();
+    J().numbers.clear();
+    J().texts.clear();
+    J().keepFlags = false;
+    J().flags.clear();
+}
+
+void FakeBluetoothNumber(const char* key, int number) {
+    std::lock_guard lock(J().mutex);
+    if (key) J().numbers[key] = number;
+}
+
+void FakeBluetoothText(const char* key, const char16_t* text) {
+    std::lock_guard lock(J().mutex);
+    if (key) J().texts[key] = text ? std::u16string(text) : std::u16string();
+}
+
+void FakeBluetoothKeepFlags(bool keep) {
+    std::lock_guard lock(J().mutex);
+    J().keepFlags = keep;
+    J().flags.clear();
 }
 
 void FakeBluetoothAnswer(const char* name, int answer) {

@@ -12,7 +12,10 @@
     X(FakeBluetoothAnswer, void, void(), (const char* name, int answer), (name, answer))            \
     X(FakeBluetoothRecord, const uint8_t*, nullptr, (const char* name, uint32_t* size),             \
       (name, size))                                                                                 \
-    X(FakeBluetoothCallback, bool, false, (int which, uint32_t a, uint32_t b), (which, a, b))
+    X(FakeBluetoothCallback, bool, false, (int which, uint32_t a, uint32_t b), (which, a, b))           \
+    X(FakeBluetoothNumber, void, void(), (const char* key, int number), (key, number))              \
+    X(FakeBluetoothText, void, void(), (const char* key, const char16_t* text), (key, text))        \
+    X(FakeBluetoothKeepFlags, void, void(), (bool keep), (keep))
 // clang-format on
 
 namespace platform::bluetooth {
@@ -24,6 +27,11 @@ namespace platform::bluetooth {
 // FakeBluetoothRecord(name, size): the bytes "InitBTSetting" or "ResetBTSetting" received last.
 // FakeBluetoothCallback(which, a, b): calls registered callback 1 to 8 as the library would (save and
 // load: length a; send: a bytes "0123..."; power, key, view: a; report: a, b); false when none.
+// An answer, number or text is looked up first by the call's whole line ("IsCallStatus 4"; for an out
+// parameter the line before it, "GetPhoneBookTotal 0"), then by its name. FakeBluetoothNumber(key,
+// number): what that call writes to its out parameters or answers as a number. FakeBluetoothText(key,
+// text): that text call's answer. FakeBluetoothKeepFlags(keep): "SetBluetoothFlag" stores each flag and
+// "GetBluetoothFlag" answers it (false when never set), as the module keeps them; Reset turns it off.
 TK58_MODULE_FACE(FakeBluetoothControls, TK58_FAKE_BLUETOOTH_CONTROLS);
 
 }  // namespace platform::bluetooth

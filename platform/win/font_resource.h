@@ -10,6 +10,8 @@ namespace platform::win {
 // Registers the font file at a host path with the application fonts of fontconfig's current
 // configuration. FALSE when the file is missing or holds no font.
 BOOL AddFontResource(const std::string& path);
+// Takes a registered font file away again (the others stay). FALSE when it was not registered.
+BOOL RemoveFontResource(const std::string& path);
 // Whether the file at a host path is among the registered application fonts.
 BOOL IsFontResourceAdded(const std::string& path);
 // Forgets every registered font file and releases fontconfig's state; for the end of the program,

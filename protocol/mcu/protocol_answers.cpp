@@ -8,6 +8,7 @@
 #include "protocol/mcu/settings_layout.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
+#include "protocol/upgrade/upgrade_data.h"
 
 namespace {
 
@@ -223,9 +224,7 @@ void CProtocol::RxCDCInfoCfm(const uint8_t* /*frame*/) {}
 void CProtocol::RxUpgradeCfm(const uint8_t* frame, int kind) {
     CSystemData* root = Root();
     if (root == nullptr || root->m_pUpgradeData == nullptr) return;
-    // [pending CUpgradeData] root->m_pUpgradeData->RxDataHandler(frame, kind);
-    (void)frame;
-    (void)kind;
+    root->m_pUpgradeData->RxDataHandler(frame, kind);
 }
 
 void CProtocol::RxMcuVersionCfm(const uint8_t* frame) {

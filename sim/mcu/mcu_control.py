@@ -32,6 +32,7 @@ HELP = """commands:
   swc EVENT                  report 165
   silence | resume           stop / go on answering requests
   drop CMD [COUNT]           leave the next COUNT requests CMD unanswered
+  upgradefail [0|1]          fail (1) or pass (0) the firmware image check
   frames [N]                 the last N (20) frames received
   clear                      forget the received and sent frames
   help"""
@@ -65,6 +66,7 @@ def control_server(mcu, path: str) -> ControlServer:
         "silence": lambda a: mcu.silence(),
         "resume": lambda a: mcu.resume(),
         "drop": lambda a: mcu.drop_answers(*ints(a)),
+        "upgradefail": lambda a: setattr(mcu.unit, "upgrade_result", int(a[0], 0) if a else 1),
         "frames": frames,
         "clear": lambda a: mcu.clear(),
     }

@@ -92,7 +92,22 @@ class UnitState:
         self.speaker = bytearray(9)
         self.upgrade_blocks: dict[int, bytes] = {}
         self.upgrade_checksum: int | None = None
-        self.upgrade_result = 0  # D0 of answer 150: 0 success
+        self.upgrade_result = 0  # not 0: the check fails whatever the image
+        self.upgrade_next = 0
+        self.upgrade_keys: list[tuple[int, int]] = []
+
+    def image_checks(self, value: int) -> bool:
+        """The blocks taken, checked by the rule of their size: 128-byte blocks end with the 8-bit sum
+        of the bytes before it (the value sent); 64-byte blocks are followed by a 16-bit sum, sent
+        big-endian and stored little-endian."""
+        if not self.upgrade_blocks:
+            return False
+        image = b"".join(self.upgrade_blocks[i] for i in range(len(self.upgrade_blocks)))
+        size = len(self.upgrade_blocks[0])
+        if size == 128:
+            return sum(image[:-1]) & 0xFF == image[-1] == value
+        stored = (value & 0xFF) << 8 | value >> 8
+        return sum(image) & 0xFFFF == stored
 
     # -- clock ---------------------------------------------------------------------------------
 

@@ -37,6 +37,8 @@ REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 SOURCE_TUNER = 5
 # Keys of the audio pages: 164 with EQ_RESTORE restores the EQ records; 175 takes a speaker (filter)
 # mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
+KEY_UPGRADE_ENTER = 162  # value: item << 8, low byte 1 when the item failed
+KEY_UPGRADE_LEAVE = 163
 KEY_EQ = 164
 EQ_RESTORE = 2
 KEY_SPEAKER = 175
@@ -253,6 +255,8 @@ class SimMcu(SerialPeer):
     def _on_key(self, data: bytes) -> bytes:
         code = data[0] if data else 0
         value = int.from_bytes((data[1:5] + bytes(4))[:4], "little")
+        if code in (KEY_UPGRADE_ENTER, KEY_UPGRADE_LEAVE):
+            self.unit.upgrade_keys.append((code, value))
         if code in TUNER_COMMANDS:
             payloads = self.tuner.command(code, value)
             self._then(0, [(144, p) for p in payloads])
@@ -274,18 +278,25 @@ class SimMcu(SerialPeer):
         return self.tuner.payload(data[0] if data else 0)
 
     def _on_upgrade_start(self, data: bytes) -> bytes:
+        # The boot loader takes over: blocks are counted from 0 again.
         self.unit.upgrade_blocks.clear()
+        self.unit.upgrade_next = 0
         self.unit.upgrade_checksum = None
         return b""
 
-    def _on_upgrade_block(self, data: bytes) -> bytes:
-        block = bytes((data + b"\0\0")[:2])
-        self.unit.upgrade_blocks[block[0] << 8 | block[1]] = bytes(data[2:])
-        return block
+    def _on_upgrade_block(self, data: bytes) -> bytes | None:
+        number = int.from_bytes((data + b"\0\0")[:2], "big")
+        if number == self.unit.upgrade_next:
+            self.unit.upgrade_blocks[number] = bytes(data[2:])
+            self.unit.upgrade_next += 1
+        elif number != self.unit.upgrade_next - 1:
+            return None  # a gap: the block it waits for is another
+        return number.to_bytes(2, "big")
 
     def _on_upgrade_checksum(self, data: bytes) -> bytes:
         self.unit.upgrade_checksum = int.from_bytes((data + b"\0\0")[:2], "big")
-        return bytes([self.unit.upgrade_result])
+        ok = self.unit.upgrade_result == 0 and self.unit.image_checks(self.unit.upgrade_checksum)
+        return bytes([0 if ok else 1])
 
     def _on_version(self, data: bytes) -> bytes:
         return self.unit.version_answer()

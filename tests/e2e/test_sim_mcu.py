@@ -191,7 +191,7 @@ class RequestTableTest(SimTestCase):
     REQUESTS = {
         0: b"\x00", 1: b"\x00", 2: b"", 3: b"\x01\x00\x00\x00", 6: b"\x01\x00",
         8: bytes([0, 0, 15, 24, 24, 24, 24, 0, 0, 0, 0, 0, 10]), 9: b"\x04", 12: bytes([165, 0, 0, 0, 0]),
-        15: b"\x00", 17: b"", 20: b"", 21: bytes([1, 2]) + bytes(64), 22: b"\x12\x34", 23: b"",
+        15: b"\x00", 17: b"", 20: b"", 21: bytes([0, 0]) + bytes(64), 22: b"\x12\x34", 23: b"",
         24: bytes([9, 0]), 25: b"", 27: b"\x00\x05\x00\x00", 29: b"", 30: b"", 31: b"", 32: b"",
         34: b"",
     }
@@ -204,7 +204,7 @@ class RequestTableTest(SimTestCase):
                 if cmd == 9:
                     self.assertEqual(got[0], 4, "audio answer echoes the group")
                 if cmd == 21:
-                    self.assertEqual(got, b"\x01\x02", "block answer echoes the block number")
+                    self.assertEqual(got, b"\x00\x00", "block answer echoes the block number")
                 if cmd == 6:
                     self.assertEqual(self.hu.expect(138)[:2], bytes([1, data[0]]),
                                      "the new front source's EQ report follows the answer")
@@ -243,12 +243,18 @@ class RequestTableTest(SimTestCase):
         for block in range(3):
             self.assertEqual(self.hu.request(21, block.to_bytes(2, "big") + bytes([block]) * 64),
                              block.to_bytes(2, "big"))
-        self.assertEqual(self.hu.request(22, b"\xab\xcd"), b"\x00")
+        # A repeat is taken again; a gap is not answered.
+        self.assertEqual(self.hu.request(21, b"\x00\x02" + bytes([2]) * 64), b"\x00\x02")
+        self.hu.send(21, b"\x00\x05" + bytes(64))
+        self.hu.expect_none()
+        # 64-byte blocks: the 16-bit sum of the data (192), sent big-endian as stored little-endian.
+        self.assertEqual(self.hu.request(22, b"\x00\xc0"), b"\x01", "a wrong checksum")
+        self.assertEqual(self.hu.request(22, b"\xc0\x00"), b"\x00")
         self.assertEqual(sorted(self.mcu.unit.upgrade_blocks), [0, 1, 2])
         self.assertEqual(self.mcu.unit.upgrade_blocks[2], bytes([2]) * 64)
-        self.assertEqual(self.mcu.unit.upgrade_checksum, 0xABCD)
+        self.assertEqual(self.mcu.unit.upgrade_checksum, 0xC000)
         self.mcu.unit.upgrade_result = 1
-        self.assertEqual(self.hu.request(22, b"\x00\x00"), b"\x01", "a refused image")
+        self.assertEqual(self.hu.request(22, b"\xc0\x00"), b"\x01", "a refused image")
 
 
 class SettingsRoundTripTest(SimTestCase):

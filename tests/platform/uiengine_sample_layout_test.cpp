@@ -48,6 +48,7 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
                                  10504, 10506, 10507, 10508, 10510, 10511, 10509};
     for (uint32_t id = 5701; id <= 5719; ++id) wanted.insert(id);
     wanted.insert({7012, 7013});  // the wallpaper screen
+    for (uint32_t id = 7100; id <= 7124; ++id) wanted.insert(id);  // the Bluetooth screens
     std::set<uint32_t> bound;
     for (const auto& [id, element] : g_bound) {
         bound.insert(id);
