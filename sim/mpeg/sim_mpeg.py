@@ -73,6 +73,10 @@ class SimMpeg(SerialPeer):
         self.digits: list[int] = []        # digit keys since the last enter
         self.entered: list[list[int]] = []  # the digits of each enter
         self.keys: list[tuple[int, int, int]] = []  # every key request (key, arg, value)
+        self.withheld: set[int] = set()    # name codes answered only once released
+        self.bit_rate = 320
+        self.dvd = [1, 1, 1, 1]            # title, title count, chapter, chapter count (DVD media)
+        self.languages = [b"en", b"de"]    # audio and subtitle language texts
         self.time = 0
         self.report_period = report_period
         self.violations: list[str] = []
@@ -142,7 +146,12 @@ class SimMpeg(SerialPeer):
     def _position_head(self) -> bytes:
         f = self._current()
         total = len(self.catalogue.files)
-        return (bytes([f.kind if f else 0]) + be16(self.playing) + be16(total) + bytes([self.menu]) +
+        if self.media_type in (1, 3):  # a DVD tells chapter, title and their counts in their place
+            title, titles, chapter, chapters = self.dvd
+            numbers = bytes([chapter, title, chapters, titles])
+        else:
+            numbers = be16(self.playing) + be16(total)
+        return (bytes([f.kind if f else 0]) + numbers + bytes([self.menu]) +
                 be16(self.time) + be16(3600) + be16(f.length if f else 0))
 
     def _position_answer(self) -> bytes:
@@ -151,8 +160,9 @@ class SimMpeg(SerialPeer):
         return self._position_head() + be16(f.parent if f else 0) + be16(folders) + be16(files)
 
     def _position_report(self) -> bytes:
-        return (self._position_head() + bytes(6) + bytes(self.audio) + bytes([0, 0]) + b"en\x00\x00" +
-                bytes(self.subtitle) + b"de\x00\x00" + bytes(self.angle) + be16(320))
+        audio, subtitle = (t[:4].ljust(4, b"\x00") for t in self.languages)
+        return (self._position_head() + bytes(6) + bytes(self.audio) + bytes([0, 0]) + audio +
+                bytes(self.subtitle) + subtitle + bytes(self.angle) + be16(self.bit_rate))
 
     def _report_state(self) -> None:
         self.send(138, self._play_status())
@@ -243,6 +253,8 @@ class SimMpeg(SerialPeer):
                 code = data[2 + 2 * i] << 8 | data[3 + 2 * i]
                 self.name_asks[code] = self.name_asks.get(code, 0) + 1
                 name = cat.name(code)
+                if code in self.withheld:
+                    continue
                 if name is None:
                     self._violation(f"name asked for code {code} outside the catalogue")
                     continue
@@ -371,6 +383,18 @@ class SimMpeg(SerialPeer):
                 self.device = (ints(args) + [0] * 5)[:5]
                 self.send(132, bytes(self.device))
 
+        def withhold(args):
+            with self.lock:
+                self.withheld = set(ints(args))
+
+        def dvd(args):
+            with self.lock:
+                self.dvd = (ints(args) + [1, 1, 1, 1])[:4]
+
+        def languages(args):
+            with self.lock:
+                self.languages = [a.encode("ascii") for a in (list(args) + ["", ""])[:2]]
+
         def counts(args):
             with self.lock:
                 self.count_override = tuple(ints(args)) if args else None
@@ -397,6 +421,11 @@ class SimMpeg(SerialPeer):
             "video": lambda a: self.send(158, bytes(ints(a)[:1])),
             "unsupported": lambda a: self.send(ints(a)[0], b""),  # 166 to 169
             "zoom": lambda a: self.send(175, bytes(ints(a)[:1])),
+            "withhold": withhold,
+            "bitrate": set_attr("bit_rate"),
+            "dvd": dvd,
+            "menu": set_attr("menu"),
+            "lang": languages,
             "play": lambda a: self._key(KEY_PLAY_FILE, 0, ints(a)[0]),
             "send": send,
             "drop": drop,
@@ -408,6 +437,8 @@ class SimMpeg(SerialPeer):
 HELP = """sim-mpeg control: load [TYPE] | eject | media TYPE | busy 0|1 | silent 0|1 |
 display D0 D1 D2 D3 D4 | counts [FOLDERS FILES] | generate FOLDERS FILES | restart (242) |
 reset [V] (159) | notice (156) | video N (158) | unsupported 166..169 | zoom Z (175) | play FILE |
+withhold [CODE..] (names held back) | bitrate KBPS | dvd TITLE TITLES CHAPTER CHAPTERS | menu 0|1 |
+lang AUDIO SUBTITLE (the next 140) |
 send CMD [BYTES..] | drop CMD [COUNT] | frames | violations"""
 
 
