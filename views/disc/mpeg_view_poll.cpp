@@ -153,9 +153,13 @@ bool MpegView::xPollError() {
 
 void MpegView::xPollPlayState() {
     CMPEG& m = *m_pMPEG;
-    LockGuard guard(m.m_csLock);
-    if ((m.m_dwEventFlags & kMpegEventPlayState) == 0) return;
+    {
+        LockGuard guard(m.m_csLock);
+        if ((m.m_dwEventFlags & kMpegEventPlayState) == 0) return;
+    }
+    // The mini window's flag sits under the UI manager's lock: set with CMPEG's lock not held.
     RefreshMiniWin();
+    LockGuard guard(m.m_csLock);
     const uint8_t play = m.m_byPlayState;
     const uint8_t sub = m.m_byPlaySubState;
     const uint8_t playingType = m.m_byListPlayType;

@@ -139,8 +139,13 @@ TEST_F(MpegViewLifeTest, TheWindWaitHoldsNoLock) {
         V().AudioOffProc(1);
         done = true;
     });
+    // The request word as the decoder link would read it, under the catalogue's lock.
+    auto pending = [this] {
+        platform::os::LockGuard guard(M().m_csLock);
+        return M().m_dwUserRequest & 0xFF;
+    };
     // The first key goes out before the wait.
-    for (int i = 0; i < 5000 && (M().m_dwUserRequest & 0xFF) != 3; ++i)
+    for (int i = 0; i < 5000 && pending() != 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     bool cataloguePassed = false;
     bool protocolPassed = false;
@@ -158,7 +163,7 @@ TEST_F(MpegViewLifeTest, TheWindWaitHoldsNoLock) {
     EXPECT_TRUE(protocolPassed);
     uint32_t advanced = 0;
     while (!done) {
-        EXPECT_EQ(M().m_dwUserRequest & 0xFF, 0u) << "the second key only after the wait";
+        EXPECT_EQ(pending(), 0u) << "the second key only after the wait";
         clock->Advance(100);
         advanced += 100;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
