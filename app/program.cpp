@@ -18,6 +18,8 @@
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
+#include "protocol/video/tw_ctrl.h"
+#include "views/video/video_window.h"
 
 namespace win = platform::win;
 using platform::os::WorkerThread;
@@ -69,7 +71,8 @@ void OnDefaultMenuEvent(const uint8_t* event) {
         }
     }
     g_byIdleTicks = 0;
-    // [pending VideoWindow] monitor off (dwSysStatus bit 15 clear): VideoWindow::SwitchMonitor(1)
+    if (g_pUI && g_pUI->m_pVideoWindow && !(SysStatus() & kSysMonitorOn))
+        g_pUI->m_pVideoWindow->SwitchMonitor(1);
 }
 
 void OnKeyInputEvent(const uint8_t* event) {
@@ -80,7 +83,7 @@ void OnKeyInputEvent(const uint8_t* event) {
     g_byIdleTicks = 0;
     if (KeyLeavesMonitor(key) || state == kKeyStateRelease) return;
     if (!(SysStatus() & kSysMonitorOn)) {
-        // [pending VideoWindow] VideoWindow::SwitchMonitor(1)
+        if (g_pUI && g_pUI->m_pVideoWindow) g_pUI->m_pVideoWindow->SwitchMonitor(1);
     } else if (g_pUI && g_pUI->ViewID == kViewMpu) {
         g_pUI->ExitMpuView();
     }
@@ -127,8 +130,9 @@ BOOL ProgramInit(win::WindowHandle window) {
     }
 
     if (pSystemData && pSystemData->m_pTWCtrl) {
-        // [pending CTWCtrl] while CTWCtrl::GetBacksightStu() answers 1:
-        // platform::os::Sleep(kCameraWaitStepMs); then CTWCtrl::SetBacksightMth()
+        // The boot stage may still show the reverse camera: wait for it to let the processor go.
+        while (pSystemData->m_pTWCtrl->GetBacksightStu() == 1) platform::os::Sleep(kCameraWaitStepMs);
+        pSystemData->m_pTWCtrl->SetBacksightMth();
     }
 
     g_pUI = new (std::nothrow) UI;

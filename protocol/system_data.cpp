@@ -26,6 +26,7 @@
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
 #include "protocol/upgrade/upgrade_data.h"
+#include "protocol/video/tw_ctrl.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ CSystemData::CSystemData() {
     m_logFile = nullptr;
 
     // 2. Video switch, disc catalogue, MPEG decoder link.
-    // [pending CTWCtrl] created here (m_pTWCtrl)
+    m_pTWCtrl = Create<CTWCtrl>();
     // Without its tables or its queue there is no catalogue and no link; every user checks.
     m_pMPEG = Create<CMPEG>();
     if (m_pMPEG != nullptr && !m_pMPEG->HasTables()) Destroy(m_pMPEG);
@@ -214,7 +215,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pMcuRxQueue);
     Destroy(m_pMpegLink);
     Destroy(m_pMPEG);
-    // [pending CTWCtrl] destroyed here (m_pTWCtrl)
+    Destroy(m_pTWCtrl);
 }
 
 void CSystemData::InitData() {

@@ -9,6 +9,7 @@
 #include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 UI* g_pUI = nullptr;
 uint8_t g_byIdleTicks = 0;
@@ -71,10 +72,8 @@ UI::UI(const ViewFactory& factory) {
     // The fields start as declared: no screen, no source, both view pointers null, dimmer 255.
     g_MsgElementTable.Reserve(kSortedArrayGranularity);
     g_ScriptDataTable.Reserve(kSortedArrayGranularity);
-    // [pending VideoWindow] m_pVideoWindow = new VideoWindow (created first, before every view). Until
-    // it exists, the overlay manager that it will own is created here; a manager that exists already
-    // (another UI's) stays its owner's.
-    m_bOwnsOsdControl = CDDrawControl::PeekInstance() == nullptr && CDDrawControl::GetInstance() != nullptr;
+    // The video window comes before every view: it creates the overlay manager they draw through.
+    m_pVideoWindow = new (std::nothrow) VideoWindow;
     for (unsigned i = 0; i < kViewKindCount; ++i) {
         const auto kind = static_cast<ViewKind>(i);
         try {
@@ -83,8 +82,7 @@ UI::UI(const ViewFactory& factory) {
             this->*xViewField(kind) = nullptr;  // a view that cannot be made stays absent
         }
     }
-    // The settings pages work on the protocol's block from now on.
-    if (CProtocol* protocol = xProtocol()) SettingsPage::SetSettings(&protocol->m_SysSettings);
+    // The setup view, made above, has pointed the settings pages at the protocol's block.
     // m_csLock is a member: it exists from here on.
 }
 
@@ -97,9 +95,9 @@ UI::~UI() {
         delete view;
         view = nullptr;
     }
-    // [pending VideoWindow] delete m_pVideoWindow (last), which deletes the overlay manager.
-    if (m_bOwnsOsdControl) delete CDDrawControl::PeekInstance();
-    m_bOwnsOsdControl = false;
+    // Last: the video window deletes the overlay manager.
+    delete m_pVideoWindow;
+    m_pVideoWindow = nullptr;
     g_MsgElementTable.Release();
     g_ScriptDataTable.Release();
 }

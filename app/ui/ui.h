@@ -26,7 +26,9 @@ class RadioView;
 class WallpaperView;
 class DabView;
 class MpegView;
+class SetupView;
 class UpgradeView;
+class PwdLockView;
 class BTView;
 class NaviView;
 class CProtocol;
@@ -113,6 +115,8 @@ public:
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;
     uint32_t DiscPlayState() const;
     uint8_t DiscMediaType() const;
+    // The setup view, or null while its slot holds another view.
+    SetupView* SetupObject() const;
     UpgradeView* UpgradeObject() const;
     // Progress of the Bluetooth module's update: to the upgrade view while the update runs.
     void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
@@ -194,6 +198,8 @@ public:
     BOOL SourceKeyHandle(uint8_t source, KeyCode key, KeyState state);
     // The wallpapers back to their default pictures.
     void ResetWallpapers();
+    // The home menu's arrangement back to its defaults (while the home view exists).
+    void ResetHomeLayout();
     // The picture of the camera (while it is wanted) or of the current AV input is missing.
     BOOL IsNoVideoSignal();
     // The normal beep, then the program's mute toggles and the device state goes to the MCU and the
@@ -214,7 +220,7 @@ public:
 
     // --- queries ---
 
-    // The overlay manager (the video window's, once it exists); null when it could not be made.
+    // The overlay manager (the video window's); null when it could not be made.
     CDDrawControl* OsdControl() const;
 
     ViewBase* GetSourceView(uint8_t source) const;
@@ -369,7 +375,6 @@ public:
     uint32_t MiniWinRefresh[kMiniWinKindCount] = {};
 
 private:
-    bool m_bOwnsOsdControl = false;  // this UI made the overlay manager and deletes it
 
     using ViewField = ViewBase* UI::*;
     // The field that holds the view of kind.
@@ -382,6 +387,7 @@ private:
     // The views' own operations that the manager calls, for views whose classes come later: each
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
+    PwdLockView* PwdLockObject() const;  // null while the lock slot holds another view
     NaviView* NaviObject() const { return nullptr; }
 
     // OpenUIView's steps.

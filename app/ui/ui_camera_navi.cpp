@@ -8,6 +8,7 @@
 #include "app/ui/ui_status.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr uint32_t kVolNaviBeforeCamera = 1u << 4;
 
 void StopVideo(UI& ui) {
     if (ui.m_pVideoWindow) {
-        // [pending VideoWindow] ui.m_pVideoWindow->StopVideo()
+        ui.m_pVideoWindow->StopVideo();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/key_globals.h"
@@ -14,6 +15,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 using namespace ui_status;
 
@@ -135,12 +137,11 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
 
 void MonitorHoldKey(UI& ui, KeyCode key, KeyState state) {
     if (state == kKeyHeldHalfSecond) {
-        // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(monitor on ? 0 : 1);
+        if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor((SysStatus() & kSysMonitorOn) ? 0 : 1);
         return;
     }
     if (IsRelease(state) && IsDiscScreen(ui.ViewID)) {
-        // [pending VideoWindow] if (!IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
-        (void)key;
+        if (ui.m_pVideoWindow && !ui.m_pVideoWindow->IsVideoOff()) ViewKey(ui.m_pMpegView, key, kKeyRelease);
     }
 }
 
@@ -198,31 +199,33 @@ void TunerKey(UI& ui, KeyCode, KeyState state) {
     if (ui.ViewID == kViewTuner) {
         WithBeepGateClosed(ui.CurrentViewObj, kTunerViewBandKey, kKeyRelease);
     } else {
-        // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(5);
+        if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(5);
     }
 }
 
-void DiscSourceKey(UI&, KeyCode, KeyState state) {
+void DiscSourceKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state) || CameraWithGear()) return;
-    // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(1);
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(1);
 }
 
 void ModeKey(UI& ui, KeyCode, KeyState state) {
     ui.ModeKeyProc(state);
 }
 
-void MonitorKey(UI&, KeyCode, KeyState) {
-    // [pending VideoWindow] ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
+void MonitorKey(UI& ui, KeyCode, KeyState) {
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchMonitor(g_dwKeyData == 0 ? 1 : 0);
 }
 
-void TelephoneKey(UI&, KeyCode, KeyState state) {
+void TelephoneKey(UI& ui, KeyCode, KeyState state) {
     if (!IsRelease(state) || CameraWithGear()) return;
-    // [pending VideoWindow] if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
 }
 
 void NaviProcessKey(UI&, KeyCode, KeyState) {
     // [pending UI] NaviProcessKeyProc(state);
 }
+
+constexpr KeyCode kPowerKey = 1;
 
 using KeyHandler = void (*)(UI& ui, KeyCode key, KeyState state);
 struct GlobalKey {
@@ -231,7 +234,7 @@ struct GlobalKey {
 };
 // The keys the UI manager handles itself; every other key gets the default handling.
 constexpr GlobalKey kGlobalKeys[] = {
-    {1, PowerKey},       {2, HomeKey},          {3, VolumeChangeKey}, {4, EqKey},
+    {kPowerKey, PowerKey},      {2, HomeKey},          {3, VolumeChangeKey}, {4, EqKey},
     {7, VolumeKey},      {8, VolumeKey},        {12, PictureKey},     {14, BTViewKey},
     {15, BTViewKey},     {16, HomeKey},         {31, DiscMenuKey},    {44, TelAudioGuardedKey},
     {49, ViewOnlyKey},   {50, DiscKeypadKey},   {57, MonitorHoldKey}, {58, SetupKey},
@@ -302,6 +305,13 @@ void UI::KeyInputProc(uint8_t key, uint8_t state, uint32_t data, uint8_t origin)
 }
 
 BOOL UI::KeyProc(KeyCode key, KeyState state) {
+    // The lock screen is left only with the password: it swallows every key but power.
+    if (key != kPowerKey) {
+        if (PwdLockView* lock = PwdLockObject(); lock && lock->HoldsKeys()) {
+            lock->KeyHandle(key, state);
+            return 1;
+        }
+    }
     for (const GlobalKey& k : kGlobalKeys) {
         if (k.key == key) {
             k.handler(*this, key, state);
@@ -436,7 +446,7 @@ void UI::PictureKeyProc(KeyState state) {
             }
         } else if (SysStatus() & kSysOsdState) {
             uint32_t videoShown = 0;
-            // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;
+            if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) videoShown = 1;
             OpenDUIView(kViewVolumeOverlay, videoShown);
         } else {
             DestroyUIView(kViewVolumeOverlay);
@@ -462,6 +472,6 @@ void UI::ModeKeyProc(KeyState state) {
     }
     if (g_KeyRepeatCount == 2) {  // held 1 s: the monitor goes off
         g_KeyRepeatCount = 3;
-        // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
+        if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
     }
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/base/view_base.h"
+#include "app/home/home_view.h"
 #include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
@@ -93,6 +94,10 @@ BOOL UI::SetWideScreen(BOOL on) {
 BOOL UI::SourceKeyHandle(uint8_t source, KeyCode key, KeyState state) {
     ViewBase* view = GetSourceView(source);
     return view ? view->KeyHandle(key, state) : 0;
+}
+
+void UI::ResetHomeLayout() {
+    if (HomeObject()) HomeView::ResetLayout();
 }
 
 void UI::ResetWallpapers() {

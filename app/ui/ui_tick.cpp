@@ -16,6 +16,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 using namespace ui_status;
 
@@ -59,15 +60,13 @@ void UI::TimerTick() {
         if (m_pUpgradeView && m_pUpgradeView != CurrentViewObj && m_pUpgradeView != source)
             m_pUpgradeView->UpdateView();
     }
-    // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->Update();
-    // Until the video window's update gives the OSD its tick, the manager's tick runs here.
-    if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown()) osd->OnTimer();
+    if (m_pVideoWindow) m_pVideoWindow->Update();
     ParkingWatch();
     ApplyDimmerMode();
     AutoDimmerProc();
     ScreenOffWatch();
     CameraSignalWatch();
-    // [pending VideoWindow] if (video plays) m_pVideoWindow->SelectVideoChannel();
+    if (m_pVideoWindow && (SysStatus() & kSysVideoPlaying)) m_pVideoWindow->SelectVideoChannel();
     StatusIconProc(DetectSourceChange());
     AmpWarningWatch();
     IgnitionWatch();
@@ -90,7 +89,7 @@ BOOL UI::ScreenOffWatch() {
         return 0;
     BOOL due = 0;
     if (const uint32_t threshold = ScreenOffThreshold(delay); threshold != 0 && g_byIdleTicks == threshold) {
-        // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
+        if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(0);
         due = 1;
     }
     ++g_byIdleTicks;

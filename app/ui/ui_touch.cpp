@@ -6,6 +6,7 @@
 #include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 using namespace ui_status;
 
@@ -17,14 +18,13 @@ bool IsDiscScreen(uint8_t id) {
 
 // A mouse message to the overlay; its answer -1 hides the OSD as the video window's HideOsd(0) does:
 // both countdowns cleared, then CloseOsd.
-void ForwardToOsd(CDDrawControl* osd, uint32_t message, platform::win::WParam wParam,
-                  platform::win::LParam lParam) {
-    if (!osd) return;
-    if (osd->WndEventProc(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) != -1)
-        return;
-    osd->m_byAutoHideCountdown = 0;
-    osd->m_bySubTick = 0;
-    osd->CloseOsd();
+// The video window hands touches to the overlay (and hides it when the overlay lets one go).
+void ForwardToOsd(UI& ui, uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
+    if (ui.m_pVideoWindow) ui.m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+}
+
+bool VideoShown(const UI& ui) {
+    return ui.m_pVideoWindow && !ui.m_pVideoWindow->IsVideoOff();
 }
 
 bool OsdShownIn(CDDrawControl* osd, std::initializer_list<uint8_t> modes) {
@@ -37,58 +37,51 @@ bool OsdShownIn(CDDrawControl* osd, std::initializer_list<uint8_t> modes) {
 }  // namespace
 
 BOOL UI::IsOverlayMode() {
-    // [pending VideoWindow] || (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()), read under the same lock
-    return Read(
-        [](const SYSTEM_SETTINGS& s) { return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0; });
+    return Read([](const SYSTEM_SETTINGS& s) {
+               return (s.dwSysStatus & (kSysVideoPlaying | kSysNaviOnTop)) != 0;
+           }) ||
+           VideoShown(*this);
 }
 
 BOOL UI::TouchButtonDownProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonDownProc()> Enter ++++++++++++ \r\n");
-    if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown())
-        ForwardToOsd(osd, message, wParam, lParam);
+    if (m_pVideoWindow && m_pVideoWindow->IsOsdShown()) ForwardToOsd(*this, message, wParam, lParam);
     CProtocol* protocol = RootProtocol();
     if (protocol && (SysStatus() & kSysDecoderTouch))
         protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
-    // [pending VideoWindow] if (m_pVideoWindow && !m_pVideoWindow->IsVideoOff()) TouchInVideo = 1;
+    if (VideoShown(*this)) TouchInVideo = 1;
     return 1;
 }
 
 BOOL UI::TouchButtonUpProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     CSystemData::WriteLog("<TouchButtonUpProc()> Enter ---------- \r\n");
-    bool videoShown = false;
-    // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
-    if (videoShown && TouchInVideo) {
+    if (VideoShown(*this) && TouchInVideo) {
         TouchInVideo = 0;
-        bool overlayShown = false;
-        // [pending VideoWindow] overlayShown = m_pVideoWindow->IsOsdShown();
-        bool keypadShown = false;
-        // [pending VideoWindow] keypadShown = m_pVideoWindow->IsKeypadShown();
+        const bool overlayShown = m_pVideoWindow->IsOsdShown();
+        const bool keypadShown = m_pVideoWindow->IsKeypadShown();
         CProtocol* protocol = RootProtocol();
         const bool decoderTouch = protocol && (SysStatus() & kSysDecoderTouch);
         if (overlayShown) {
             if (IsDiscScreen(ViewID) && !keypadShown && decoderTouch)
                 protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
-            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+            ForwardToOsd(*this, message, wParam, lParam);
         } else if (IsDiscScreen(ViewID)) {
             if (decoderTouch) protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 0);
-            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+            ForwardToOsd(*this, message, wParam, lParam);
         } else if (ViewID == 8 || ViewID == 16) {
-            // [pending VideoWindow] m_pVideoWindow->ForwardTouch(message, wParam, lParam);
+            ForwardToOsd(*this, message, wParam, lParam);
         }
     } else {
         if (CDDrawControl* osd = OsdControl(); OsdShownIn(osd, {3, 14, 16}))
-            ForwardToOsd(osd, message, wParam, lParam);
+            ForwardToOsd(*this, message, wParam, lParam);
     }
     if (Read([](const SYSTEM_SETTINGS& s) { return s.byScreenOffDelay; }) != 0) g_byIdleTicks = 0;
     return 1;
 }
 
 BOOL UI::TouchMoveProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
-    bool videoShown = false;
-    // [pending VideoWindow] videoShown = m_pVideoWindow && !m_pVideoWindow->IsVideoOff();
-    if (videoShown && (SysStatus() & kSysOsdState)) {
-        if (CDDrawControl* osd = OsdControl(); osd && osd->IsOverlayShown())
-            ForwardToOsd(osd, message, wParam, lParam);
+    if (VideoShown(*this) && (SysStatus() & kSysOsdState)) {
+        if (m_pVideoWindow->IsOsdShown()) ForwardToOsd(*this, message, wParam, lParam);
         const uint8_t media = DiscMediaType();
         CDDrawControl* osd = OsdControl();
         CProtocol* protocol = RootProtocol();
@@ -99,6 +92,6 @@ BOOL UI::TouchMoveProc(uint32_t message, platform::win::WParam wParam, platform:
     const uint32_t sys = SysStatus();
     if ((sys & kSysMonitorOn) || (sys & kSysWaitPowerOff) || ViewID == kViewHome) return 1;
     g_byIdleTicks = 0;
-    // [pending VideoWindow] if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(1);
+    if (m_pVideoWindow) m_pVideoWindow->SwitchMonitor(1);
     return 1;
 }

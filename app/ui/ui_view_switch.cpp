@@ -12,6 +12,7 @@
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void UI::OpenUIView(uint8_t id) {
         ViewSendMessage(kMsgOsdLanguage, language, 0, 0);
         const bool cameraPicture = ReadStatus(protocol).device & kDevCameraPicture;
         if (!(id == kViewCamera && cameraPicture) && m_pVideoWindow) {
-            // [pending VideoWindow] m_pVideoWindow->SwitchVideoChannel(0)
+            m_pVideoWindow->SwitchVideoChannel(0);
         }
         if (platform::win::WindowHandle window = platform::win::GetMainWindow()) {
             platform::win::ShowWindow(window, platform::win::SW_SHOW);

@@ -2,12 +2,18 @@
 // that knows the source views' classes; a new view adds one row here.
 #include <new>
 
+#include "app/antitheft/pwd_lock_view.h"
 #include "app/eq/eq_view.h"
+#include "app/factory/factory_view.h"
 #include "app/home/home_view.h"
 #include "app/illumination/light_view.h"
+#include "app/language/osd_language_view.h"
+#include "app/setup/setup_view.h"
+#include "app/swc/swc_view.h"
 #include "app/ui/ui.h"
 #include "app/upgrade/upgrade_view.h"
 #include "app/wallpaper/wallpaper_view.h"
+#include "views/aux_input/aux_view.h"
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/disc/mpeg_view.h"
@@ -34,8 +40,14 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Wallpaper, &Make<WallpaperView>},
     {ViewKind::Light, &Make<LightView>},
     {ViewKind::Dab, &Make<DabView>},
+    {ViewKind::Setup, &Make<SetupView>},
     {ViewKind::Upgrade, &Make<UpgradeView>},
     {ViewKind::BT, &Make<BTView>},
+    {ViewKind::Swc, &Make<SwcView>},
+    {ViewKind::Lock, &Make<PwdLockView>},
+    {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
+    {ViewKind::Factory, &Make<FactoryView>},
+    {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Disc, &Make<MpegView>},
 };
 // clang-format on
@@ -62,8 +74,16 @@ WallpaperView* UI::WallpaperObject() const {
     return dynamic_cast<WallpaperView*>(m_pWallpaperView);
 }
 
+PwdLockView* UI::PwdLockObject() const {
+    return dynamic_cast<PwdLockView*>(m_pPwdLockView);
+}
+
 DabView* UI::DabObject() const {
     return dynamic_cast<DabView*>(m_pDabView);
+}
+
+SetupView* UI::SetupObject() const {
+    return dynamic_cast<SetupView*>(m_pSetupView);
 }
 
 UpgradeView* UI::UpgradeObject() const {

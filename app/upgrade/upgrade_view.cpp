@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/bootlogo/boot_logo.h"
 #include "app/ui/ui.h"
 #include "app/upgrade/update_tmp_record.h"
 #include "app/upgrade/upgrade_checks.h"
@@ -173,10 +174,10 @@ BOOL UpgradeView::UpgradeSoft(uint32_t item) {
         case 1:
         case 2:
         case 3:
+        case 5:
             break;
         default:
-            // 5 (the boot logo) is not built in: nothing starts, nothing is sent.
-            return 0;
+            return 0;  // starts nothing: no key either
     }
     g_byUpgradeStep = static_cast<uint8_t>(item + 1);
     Key(kKeyUpgradeStart, static_cast<uint32_t>(g_byUpgradeStep) << 8);
@@ -187,8 +188,12 @@ BOOL UpgradeView::UpgradeSoft(uint32_t item) {
             return StartMcu();
         case 2:
             return StartMpeg();
-        default:
+        case 3:
             return StartBT();
+        default:
+            // The conversion starts two seconds later, from the update.
+            g_byLogoDelay = kLogoDelayTicks;
+            return 1;
     }
 }
 
@@ -424,11 +429,20 @@ BOOL UpgradeView::StartBT() {
 
 void UpgradeView::UpdateBT() {
     CBTData* bt = BT();
-    if (!bt || !bt->GetBluetoothFlag(kBTFlagReport)) return;
-    const uint32_t a = bt->UpdateReportA();
-    const uint32_t b = bt->UpdateReportB();
-    bt->SetBluetoothFlag(kBTFlagReport, false);
-    if (g_pUI) g_pUI->OnBTUpgradeProgress(a, b);
+    if (!bt) return;
+    if (bt->GetBluetoothFlag(kBTFlagReport)) {
+        const uint32_t a = bt->UpdateReportA();
+        const uint32_t b = bt->UpdateReportB();
+        bt->SetBluetoothFlag(kBTFlagReport, false);
+        if (g_pUI) g_pUI->OnBTUpgradeProgress(a, b);
+        return;
+    }
+    // The module's update ended without its last step (the module holds flag 5 until that report
+    // was taken): the item failed.
+    if (g_byUpgradeStep == kUpgradeStepBT && !bt->GetBluetoothFlag(kBTFlagUpgrading)) {
+        Send(kUpgradeMsgFailed, 0);
+        Fail(false);
+    }
 }
 
 void UpgradeView::OnBTProgress(uint32_t kind, uint32_t value) {
@@ -451,6 +465,20 @@ void UpgradeView::OnBTProgress(uint32_t kind, uint32_t value) {
     }
 }
 
+// --- boot logo ---
+
+void UpgradeView::UpdateLogo() {
+    if (g_byLogoDelay == 0 || --g_byLogoDelay != 0) return;
+    if (InstallCardLogo() == 0) {
+        Send(kUpgradeMsgProgress, 100);
+        Send(kUpgradeMsgDone, 100);
+        Finish();
+    } else {
+        Send(kUpgradeMsgFailed, 0);
+        Fail(false);
+    }
+}
+
 // --- every 100 ms ---
 
 void UpgradeView::UpdateView() {
@@ -470,6 +498,9 @@ void UpgradeView::UpdateView() {
             break;
         case kUpgradeStepBT:
             UpdateBT();
+            break;
+        case kUpgradeStepLogo:
+            UpdateLogo();
             break;
         default:
             break;

@@ -1,8 +1,8 @@
 #pragma once
 // UpgradeView: the upgrade screen (screen 74). It starts one item at a time (system software through
 // the outside updater, the MCU's firmware over the MCU link, the MPEG decoder's, the Bluetooth
-// module's), follows it every 100 ms and tells the layout with messages 7902 to 7905. Every item that
-// starts ends by telling the MCU that the update is over (key 163), failed items included, so that
+// module's, the boot logo), follows it every 100 ms and tells the layout with messages 7902 to 7905. Every
+// item that starts ends by telling the MCU that the update is over (key 163), failed items included, so that
 // the MCU link's upgrade gate always opens again.
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@ inline constexpr uint8_t kUpgradeStepLogo = 6;
 inline constexpr uint8_t kKeyUpgradeStart = 162;
 inline constexpr uint8_t kKeyUpgradeEnd = 163;
 inline constexpr uint8_t kUpgradeFinishTicks = 20;
+inline constexpr uint8_t kLogoDelayTicks = 20;
 inline constexpr uint16_t kMpegUpgradeTicks = 270;
 inline constexpr uint32_t kMcuProgressBlocks = 21;
 inline constexpr int kMcuImageTries = 20;
@@ -63,8 +64,8 @@ public:
     void OpenView() override;
     void UpdateView() override;
 
-    // "UpgradeSoft": 1 when the item started; 0 when it could not, while another runs, or for an
-    // item number that starts nothing.
+    // "UpgradeSoft": 1 when the item started (0 system software, 1 MCU, 2 MPEG decoder, 3 Bluetooth
+    // module, 5 boot logo); 0 when it could not, while another runs, or for an item that starts nothing.
     BOOL UpgradeSoft(uint32_t item);
     // "GetUpgradeText": the text for an index (empty for other indexes), valid until the next call.
     const char16_t* GetUpgradeText(uint32_t index);
@@ -87,6 +88,7 @@ private:
     void UpdateMcu();
     void UpdateMpeg();
     void UpdateBT();
+    void UpdateLogo();
     void Finish();
 
     struct HandOver {

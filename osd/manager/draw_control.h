@@ -313,6 +313,9 @@ private:
     void xResetOsdState();
     void xScanFlagsAfterClose();
     bool xScanShownOnTv() const;
+    // Puts the video processor's normal registers back when the keypad set (keypad) or the programme
+    // guide set (guide) is loaded.
+    static void xRestoreVideoRegisters(bool keypad, bool guide);
 
     // Built-in screens.
     void xDrawPhotoButton(uint8_t button, uint32_t state);

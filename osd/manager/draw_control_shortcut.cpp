@@ -144,8 +144,7 @@ BOOL CDDrawControl::ShowShortcutMenu() {
     platform::os::LockGuard guard(m_csPage);
     ClearSurface(0);
     if (NaviOnTop()) SetTouchRegion(kArcRegion);
-    // [pending CTWCtrl] ChecKeypadMode(): xRestoreRegisters(dwVideoOptions bit 0); VideoBarKind 5 and
-    // CheckEPGMode(): xRestoreRegistersDTV(0)
+    xRestoreVideoRegisters(true, m_byVideoBarKind == 5);
     m_byOsdMode = kModeShortcut;
     m_dwPageShown = 1;
     m_dwPictureShown = 0;

@@ -11,6 +11,7 @@
 #include "protocol/radio/radio_data.h"
 #include "protocol/system_data.h"
 #include "views/radio/radio_view.h"
+#include "views/video/video_window.h"
 
 using namespace ui_status;
 
@@ -132,12 +133,11 @@ void CDDrawControl::xAutoHideEnd() {
         }
     }
     if (!keepBars) {
-        // [pending CTWCtrl] VideoBarKind 0 and ChecKeypadMode(): xRestoreRegisters(dwVideoOptions bit 0);
-        // VideoBarKind 5 and CheckEPGMode(): xRestoreRegistersDTV(0)
+        xRestoreVideoRegisters(m_byVideoBarKind == 0, m_byVideoBarKind == 5);
     }
     if (mode == 1) {
-        // [pending VideoWindow] the video window switches to the source the carousel chose
-        // (VideoWindow::SwitchPendingSource)
+        // The video window switches to the source the carousel chose.
+        if (g_pUI && g_pUI->m_pVideoWindow) g_pUI->m_pVideoWindow->SwitchPendingSource();
     } else if (mode == 3) {
         ChangeSysStatus(kSysPictureDone, true);
     }
@@ -236,7 +236,7 @@ void CDDrawControl::xInfoPanel() {
 void CDDrawControl::xRdsIcons() {
     if (!m_byOsdShown || !m_dwStripShown || SaleArea() != 1) return;
     BOOL* changed = nullptr;
-    // [pending VideoWindow] changed = the video window's RadioViewHost::RdsIconsChangedFlag()
+    if (g_pUI && g_pUI->m_pVideoWindow) changed = g_pUI->m_pVideoWindow->RdsIconsChangedFlag();
     if (!changed || !*changed) return;
     *changed = 0;
     RadioView* radio = g_pUI ? g_pUI->RadioObject() : nullptr;

@@ -1,7 +1,10 @@
 // CDDrawControl: the video overlay and the video port that feeds it.
 #include <algorithm>
 
+#include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
+#include "protocol/system_data.h"
+#include "protocol/video/tw_ctrl.h"
 
 namespace dd = platform::ddraw;
 
@@ -23,6 +26,16 @@ bool IsHrefVref(const dd::Guid& type) {
 }
 
 }  // namespace
+
+void CDDrawControl::xRestoreVideoRegisters(bool keypad, bool guide) {
+    CTWCtrl* tw = pSystemData ? pSystemData->m_pTWCtrl : nullptr;
+    if (!tw) return;
+    // The wide-screen bit is read before the processor's lock is taken: never inside each other.
+    const uint8_t wide =
+        static_cast<uint8_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.dwVideoOptions; }) & 1u);
+    if (keypad && tw->ChecKeypadMode()) tw->xRestoreRegisters(wide);
+    if (guide && tw->CheckEPGMode()) tw->xRestoreRegistersDTV();
+}
 
 void CDDrawControl::xStopVideoPort() {
     if (m_pVideoPort) {

@@ -151,7 +151,7 @@ void CDDrawControl::xPictureHighlight() {
 BOOL CDDrawControl::OpenPictureAdjust(BOOL backlightOnly) {
     platform::os::LockGuard guard(m_csPage);
     if (xScanShownOnTv()) return 0;
-    // [pending CTWCtrl] ChecKeypadMode(): xRestoreRegisters(dwVideoOptions bit 0), as the shortcut menu
+    xRestoreVideoRegisters(true, false);  // as the shortcut menu
     if (m_dwMiniWinShown) {
         EraseArea(0);
     } else {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
@@ -30,6 +31,31 @@ constexpr size_t kRecordLogPath = 54;
 constexpr size_t kRecordLogChars = 261;
 constexpr size_t kRecordReset = 576;
 constexpr size_t kResetPin = 5;
+
+// An update's reports in order, one a step: the boot loader, the flasher, then the image written.
+struct UpdateReport {
+    uint32_t kind;
+    uint32_t value;
+};
+constexpr UpdateReport kUpdateReports[] = {
+    {3, 1},  {1, 1 | 3u << 16}, {3, 2},  {1, 2 | 3u << 16}, {3, 3}, {1, 3 | 3u << 16},           {3, 4},
+    {2, 25}, {2, 50},           {2, 75}, {2, 100},          {3, 5}, {3, BtModule::kUpgradeDone},
+};
+// Reports up to (not including) this one are told before an image that cannot be flashed fails.
+constexpr size_t kUpdateImageStep = 7;
+constexpr const char16_t* kUpdateFiles[] = {u"\\Storage Card\\bootloader.bin", u"\\Storage Card\\flasher.bin",
+                                            u"\\Storage Card\\BT.bin"};
+
+// Whether a card file is there and holds something.
+bool FileHoldsBytes(const char16_t* path) {
+    const auto host = os::ResolveDevicePath(std::u16string_view(path));
+    if (!host) return false;
+    FILE* f = std::fopen(host->c_str(), "rb");
+    if (!f) return false;
+    const bool some = std::fgetc(f) != EOF;
+    std::fclose(f);
+    return some;
+}
 
 void PutText(uint8_t* at, size_t size, const std::string& text) {
     for (size_t i = 0; i + 1 < size && i < text.size(); ++i) at[i] = static_cast<uint8_t>(text[i]);
@@ -212,11 +238,21 @@ void BtModule::TimingThread() {
                     Send(out, BtCommand("CONNECT", {"1", m_paired[0].address}));
                 }
             }
-            if (IsFlag(kFlagUpgrading) && now - m_upgradeAt >= kUpgradeStepMs) {
+            // The next report waits until the host took the last one (it clears flag 26); the update
+            // ends (flag 5 clear) only once its last report was taken.
+            if (IsFlag(kFlagUpgrading) && now - m_upgradeAt >= kUpgradeStepMs && !IsFlag(kFlagReport)) {
                 m_upgradeAt = now;
-                ++m_upgradeStep;
-                out.reports.emplace_back(m_upgradeStep, kUpgradeSteps);
-                if (m_upgradeStep >= kUpgradeSteps) Flag(kFlagUpgrading, false);
+                const size_t end = m_upgradeImageOk ? std::size(kUpdateReports) : kUpdateImageStep + 1;
+                if (m_upgradeStep >= end) {
+                    Flag(kFlagUpgrading, false);
+                } else if (!m_upgradeImageOk && m_upgradeStep == kUpdateImageStep) {
+                    out.reports.emplace_back(3, kUpgradeFailed);
+                    ++m_upgradeStep;
+                } else {
+                    out.reports.emplace_back(kUpdateReports[m_upgradeStep].kind,
+                                             kUpdateReports[m_upgradeStep].value);
+                    ++m_upgradeStep;
+                }
             }
         }
         Deliver(out);
@@ -553,6 +589,8 @@ bool BtModule::StartUpgradeBT() {
     Flag(kFlagUpgrading, true);
     m_upgradeStep = 0;
     m_upgradeAt = os::TickCount();
+    m_upgradeImageOk = true;
+    for (const char16_t* file : kUpdateFiles) m_upgradeImageOk = m_upgradeImageOk && FileHoldsBytes(file);
     return true;
 }
 

@@ -27,7 +27,7 @@ enum BtFlag : int {
     kFlagPowerOn = 6,      // the module is powered and up
     kFlagAutoConnect = 7,  // settings
     kFlagAutoAnswer = 8,
-    kFlagListCount = 10,    // message flags, cleared by the host once it told the layout
+    kFlagListCount = 10,  // message flags, cleared by the host once it told the layout
     kFlagListsComplete = 11,
     kFlagPairedList = 12,
     kFlagFoundList = 13,
@@ -35,8 +35,9 @@ enum BtFlag : int {
     kFlagSyncProgress = 22,
     kFlagPlayer = 25,
     kFlagTelAudio = 41,
-    kFlagPairRequest = 23,  // also the search-result message flag  // a phone asks to pair (name, id, SSP number)
-    kFlagReport = 26,       // an update report is waiting (raised by the host)
+    kFlagPairRequest =
+        23,            // also the search-result message flag  // a phone asks to pair (name, id, SSP number)
+    kFlagReport = 26,  // an update report is waiting (raised by the host)
     kFlagPairedValid = 29,  // the paired list was read
     kFlagPairedEmpty = 30,
     kFlagInquiry = 32,  // inquiry running
@@ -58,8 +59,12 @@ public:
     static constexpr size_t kMaxPaired = 5;
     static constexpr size_t kMaxFound = 16;
     static constexpr uint32_t kBootMs = 200;
+    // An update tells the host one report every kUpgradeStepMs through its report callback (kind, value):
+    // kind 1 a file step (file | files << 16), 2 percent written, 3 a step code, kUpgradeDone at the
+    // end or kUpgradeFailed when its image cannot be flashed (missing or empty).
     static constexpr uint32_t kUpgradeStepMs = 100;
-    static constexpr uint32_t kUpgradeSteps = 10;
+    static constexpr uint32_t kUpgradeDone = 6;
+    static constexpr uint32_t kUpgradeFailed = 0;
 
     BtModule();
     ~BtModule();  // stops and joins the timing thread
@@ -180,6 +185,7 @@ private:
     uint32_t m_bootStart = 0;
     uint32_t m_upgradeStep = 0;
     uint32_t m_upgradeAt = 0;
+    bool m_upgradeImageOk = false;
 
     BtLineReader m_reader;
     std::array<std::u16string, 12> m_texts;

@@ -229,18 +229,23 @@ bool BtModule::GetPBNumbersType(int entry, uint8_t number, uint8_t* type) {
     return true;
 }
 
+// List 4 (the screen's "download the phone book"): the phone book and every call list, in order.
 bool BtModule::SendPhoneBookSyncConfirm(uint8_t list) {
     if (!BtPhoneBook::ValidList(list)) return false;
+    constexpr uint8_t kEveryList = BtPhoneBook::kLists - 1;
+    const uint8_t first = list == kEveryList ? 0 : list;
     Outbox out;
     {
         Guard g(m_mutex);
         if (!IsFlag(kFlagPhone)) return false;
-        m_book.Clear(list);
-        m_syncing[list] = true;
-        m_complete[list] = false;
-        m_syncCount[list] = 0;
         m_downloaded = 0;
-        Send(out, BtCommand("PBSYNC", {std::to_string(list)}));
+        for (uint8_t l = first; l <= list; ++l) {
+            m_book.Clear(l);
+            m_syncing[l] = true;
+            m_complete[l] = false;
+            m_syncCount[l] = 0;
+            Send(out, BtCommand("PBSYNC", {std::to_string(l)}));
+        }
     }
     Deliver(out);
     return true;

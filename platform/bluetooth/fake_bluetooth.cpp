@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bluetooth/bluetooth_entry_points.h"
@@ -78,7 +79,10 @@ void Arg(const void* p) {
     std::snprintf(buf, sizeof buf, "%p", p);
     Note(buf);
 }
+// The four digits handed to "SendPINCodeCmd" are kept as its record.
+constexpr uint32_t kPinDigits = 4;
 void Arg(const uint8_t* p) {
+    if (p && std::string_view(g_name) == "SendPINCodeCmd") J().records[g_name].assign(p, p + kPinDigits);
     Arg(static_cast<const void*>(p));
 }
 // The number set for the call's line so far, else for its name, else the default.

@@ -24,7 +24,8 @@ namespace platform::bluetooth {
 // pointers show as %p, an out parameter as "&" (it receives the number). FakeBluetoothReset(answer,
 // number, text): clears journal, overrides and records; bool entry points answer `answer`, numbers
 // `number`, texts `text`. FakeBluetoothAnswer(name, answer): that bool entry point answers `answer`.
-// FakeBluetoothRecord(name, size): the bytes "InitBTSetting" or "ResetBTSetting" received last.
+// FakeBluetoothRecord(name, size): the bytes "InitBTSetting", "ResetBTSetting" or "SendPINCodeCmd"
+// (its four digits) received last.
 // FakeBluetoothCallback(which, a, b): calls registered callback 1 to 8 as the library would (save and
 // load: length a; send: a bytes "0123..."; power, key, view: a; report: a, b); false when none.
 // An answer, number or text is looked up first by the call's whole line ("IsCallStatus 4"; for an out

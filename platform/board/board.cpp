@@ -1,6 +1,7 @@
 #include "platform/board/board.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -12,6 +13,8 @@
 #include <type_traits>
 
 #include "platform/board/board_test_controls.h"
+#include "platform/board/video_processor.h"
+#include "platform/os/device_path.h"
 #include "platform/os/utf16.h"
 
 namespace platform::board {
@@ -145,7 +148,8 @@ BOOL TouchCalibrate() {
         outcome = s.calibration;
     });
     const bool ok = ran && outcome == TouchCalibrationOutcome::kCompleted;
-    const char* how = ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
+    const char* how =
+        ok ? "completed" : (ran && outcome == TouchCalibrationOutcome::kCancelled ? "cancelled" : "failed");
     Log(ok, "TouchCalibrate() %s", how);
     return ok;
 }
@@ -183,8 +187,17 @@ void WriteU16(uint8_t* p, uint16_t v) {
 constexpr char16_t kBoardDeviceName[] = u"CBN1:";
 }  // namespace
 
+void BoardLog(const char* text) {
+    if (const LogSink sink = g_sink.load()) sink(text);
+}
+
 DeviceHandle CreateFile(std::u16string_view deviceName) {
     DeviceHandle handle = kInvalidDevice;
+    if (IsVideoProcessorName(deviceName)) {
+        if (Apply("CreateFile", [](State&) {})) return OpenVideoProcessor();
+        Log(false, "CreateFile(%s)", os::ToUtf8(deviceName).c_str());
+        return kInvalidDevice;
+    }
     const bool known = os::EqualsNoCase(deviceName, kBoardDeviceName);
     const bool ok = known && Apply("CreateFile", [&](State& s) {
                         handle = s.nextDevice++;
@@ -195,6 +208,7 @@ DeviceHandle CreateFile(std::u16string_view deviceName) {
 }
 
 BOOL CloseHandle(DeviceHandle device) {
+    if (IsVideoProcessorHandle(device)) return CloseVideoProcessor(device);
     const bool ok = Apply("CloseHandle", [&](State& s) { return s.openDevices.erase(device) != 0; });
     Log(ok, "CloseHandle(%ld)", static_cast<long>(device));
     return ok;
@@ -202,6 +216,8 @@ BOOL CloseHandle(DeviceHandle device) {
 
 BOOL DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
                      uint32_t outSize, uint32_t* returned) {
+    if (IsVideoProcessorHandle(device))
+        return VideoProcessorIoControl(device, code, in, inSize, out, outSize, returned);
     if (returned) *returned = 0;
     uint32_t written = 0;
     const bool ok = Apply("DeviceIoControl", [&](State& s) {
@@ -355,6 +371,32 @@ void ResetBoard() {
     s.touchX = s.touchY = 0;
     s.failingCalls.clear();
     s.failingGpios.clear();
+    ResetVideoProcessor();
+}
+
+BOOL KernelIoControl(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                     uint32_t* returned) {
+    (void)out;
+    (void)outSize;
+    if (returned) *returned = 0;
+    if (code != IOCTL_HAL_SET_LOGO || in == nullptr || inSize == 0) return 0;
+    const bool ok = Apply("KernelIoControl", [&](State&) {
+        if (os::DevicePathExists(kBootLogoRefusal) || !os::CreateParentFolders(kBootLogoPath)) return false;
+        const auto target = os::ResolveDevicePath(std::u16string_view(kBootLogoPath));
+        if (!target) return false;
+        const std::string temporary = *target + ".tmp";
+        FILE* f = std::fopen(temporary.c_str(), "wb");
+        if (!f) return false;
+        bool written = std::fwrite(in, 1, inSize, f) == inSize;
+        written = std::fclose(f) == 0 && written;
+        if (!written || std::rename(temporary.c_str(), target->c_str()) != 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    });
+    Log(ok, "KernelIoControl(0x%x, %u bytes)", code, inSize);
+    return ok ? 1 : 0;
 }
 
 }  // namespace platform::board

@@ -104,4 +104,15 @@ uint32_t OpenBoardDeviceCount();
 // TouchKeyWindow() (kMsgDriverPenDown or kMsgDriverPenUp); 0 while no region holds the point.
 uint32_t PanelTouch(bool down, int32_t x, int32_t y);
 
+// --- the kernel's I/O controls ---
+// IOCTL_HAL_SET_LOGO: in holds the boot picture as the boot stage shows it (LOGO_RAW_FILE layout). The
+// bytes become the file kBootLogoPath below the device root, written whole (a temporary file, then a
+// rename), so that a refused or failed call leaves the earlier logo. The kernel refuses (FALSE) while
+// the file kBootLogoRefusal exists, for an empty buffer and for any other code.
+inline constexpr uint32_t IOCTL_HAL_SET_LOGO = 0x1012120;
+inline constexpr char16_t kBootLogoPath[] = u"\\Board\\BootLogo.raw";
+inline constexpr char16_t kBootLogoRefusal[] = u"\\Board\\BootLogo.refuse";
+BOOL KernelIoControl(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                     uint32_t* returned);
+
 }  // namespace platform::board

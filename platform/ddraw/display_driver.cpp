@@ -26,6 +26,27 @@ void DisplayDriver::ResetControls() {
     m_videoInput = 0;
 }
 
+uint8_t VideoPatternInput(const VideoRoute& route) {
+    // Camera (channel 1, mode 1), AV input (channel 1, mode 0) and disc (channel 2) differ.
+    constexpr struct {
+        uint8_t channel;
+        uint8_t base;
+    } kChannelPatterns[] = {{1, 2}, {2, 4}, {4, 6}};
+    for (const auto& c : kChannelPatterns)
+        if (c.channel == route.channel) return static_cast<uint8_t>(c.base + (route.inputMode ? 1 : 0));
+    return 0;
+}
+
+void DisplayDriver::SetVideoRoute(const VideoRoute& route) {
+    std::lock_guard lock(m_mutex);
+    m_route = route;
+}
+
+VideoRoute DisplayDriver::Route() const {
+    std::lock_guard lock(m_mutex);
+    return m_route;
+}
+
 size_t DisplayDriver::SurfaceBytes() const {
     std::lock_guard lock(m_mutex);
     size_t total = 0;

@@ -31,6 +31,23 @@ struct DriverControls {
     int screenHeight = 480;
 };
 
+// What the video processor routes to the video port: its channel (0 none), input mode, the mode
+// word of its set-up and its picture registers. routed is false while the processor has no channel
+// set up; the port then shows the input set with SetVideoInput (none: black).
+struct VideoRoute {
+    bool routed = false;
+    uint8_t channel = 0;
+    uint8_t inputMode = 0;
+    uint32_t modeWord = 0;
+    uint8_t brightness = 0;
+    uint8_t contrast = 0;
+    uint8_t saturation = 0;
+    uint8_t hue = 0;
+    bool operator==(const VideoRoute&) const = default;
+};
+// The test-pattern input a route shows: one per channel and input mode, 0 (black) without a channel.
+uint8_t VideoPatternInput(const VideoRoute& route);
+
 // GetSystemMetrics indexes.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
@@ -48,6 +65,8 @@ public:
     // The input the video switch routes to the video port; 0: none (the port shows black).
     void SetVideoInput(uint8_t input) { m_videoInput = input; }
     uint8_t VideoInput() const { return m_videoInput; }
+    void SetVideoRoute(const VideoRoute& route);
+    VideoRoute Route() const;
 
     // Bytes held by every live surface's pixels (the primary counted at its size).
     size_t SurfaceBytes() const;
@@ -69,6 +88,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     DriverControls m_controls;
     std::atomic<uint8_t> m_videoInput{0};
+    VideoRoute m_route;  // under m_mutex
     std::vector<DDrawSurface*> m_surfaces;
     std::vector<VideoPort*> m_ports;
 };

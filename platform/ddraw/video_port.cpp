@@ -1,9 +1,11 @@
 #include "platform/ddraw/video_port.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ddraw/ddraw_surface.h"
 #include "platform/ddraw/display_driver.h"
+#include "platform/ddraw/video_label.h"
 
 namespace platform::ddraw {
 namespace {
@@ -18,6 +20,9 @@ constexpr VideoPortConnect kHrefVrefConnects[] = {{16, DDVPTYPE_E_HREFH_VREFH},
                                                   {16, DDVPTYPE_E_HREFL_VREFL}};
 constexpr VideoPortConnect kEmbeddedConnects[] = {{8, DDVPTYPE_CCIR656}};
 constexpr uint32_t kPortId = 0;
+// The processor's mode word of a mirrored picture.
+constexpr uint32_t kModeMirrored = 0x10001;
+constexpr int kLabelScale = 4;
 
 HResult CopyOut(const VideoPixelFormat& only, uint32_t* count, VideoPixelFormat* formats) {
     if (!count) return kDdErrInvalidParams;
@@ -93,7 +98,9 @@ void VideoPort::RenderFrame() {
     if (!m_running || !target) return;
     const PixelView view = target->View();
     if (!view.Valid()) return;
-    const uint8_t input = DisplayDriver::Instance().VideoInput();
+    const VideoRoute route = DisplayDriver::Instance().Route();
+    const uint8_t input = route.routed ? VideoPatternInput(route) : DisplayDriver::Instance().VideoInput();
+    const bool mirrored = route.routed && route.modeWord == kModeMirrored;
     const int w =
         std::min<int>(view.width, static_cast<int>(m_info.prescaleWidth ? m_info.prescaleWidth : view.width));
     const int h = std::min<int>(
@@ -103,12 +110,21 @@ void VideoPort::RenderFrame() {
     const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(view.format);
     for (int y = 0; y < h; ++y) {
         if (y == 0 || y == h * 3 / 4) {
-            for (int x = 0; x < w; ++x) view.Set(x, y, VideoPattern(input, x, y, w, h));
+            for (int x = 0; x < w; ++x)
+                view.Set(x, y, VideoPattern(input, mirrored ? w - 1 - x : x, y, w, h));
         } else {
             std::memcpy(view.bits + static_cast<size_t>(y) * view.pitch,
                         view.bits + static_cast<size_t>(y - 1) * view.pitch, rowBytes);
         }
     }
+    if (!route.routed || input == 0) return;
+    char label[96];
+    std::snprintf(label, sizeof label, "CH%u IN%u MW%X BR%02X CO%02X SA%02X", route.channel, route.inputMode,
+                  route.modeWord, route.brightness, route.contrast, route.saturation);
+    PixelView area = view;
+    area.width = w;
+    area.height = h;
+    DrawVideoLabel(area, label, 8, 8, kLabelScale);
 }
 
 HResult VideoPortContainer::EnumVideoPorts(const std::function<bool(const VideoPortCaps&)>& f) {

@@ -18,6 +18,9 @@ HELP = """commands:
   hangup                     the remote side ends the call
   book COUNT                 the first phone's book gets COUNT generated entries
   track TITLE|ARTIST|ALBUM   the player changes its track
+  audio                      the connected phone connects its audio (A2DP) profile
+  play STATE                 the player stops (0), pauses (1) or plays (2)
+  dialled                    the numbers the head unit dialled
   linklost                   the phone goes out of range
   lines [N]                  the last N (20) lines received
   help"""
@@ -47,9 +50,12 @@ def control_server(bt, path: str) -> ControlServer:
         "book": lambda args: bt.set_book(ints(args)[0]),
         "track": track,
         "linklost": lambda args: bt.link_loss(),
+        "audio": lambda args: bt.connect_audio(),
+        "play": lambda args: bt.set_play_state(ints(args)[0]),
+        "dialled": lambda args: Reply([f"dialled {n}" for n in bt.dialled], ""),
         "lines": lines,
     }, HELP)
 
 
 if __name__ == "__main__":
-    sys.exit(client_main(sys.argv[1:], HELP))
+    sys.exit(client_main(sys.argv, HELP))

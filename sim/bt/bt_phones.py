@@ -3,7 +3,7 @@
 from dataclasses import dataclass, field
 
 FIRST_NAMES = ("Anna", "Ben", "Carla", "David", "Elif", "Frank", "Greta", "Hugo", "Ines", "Jonas",
-               "Kira", "Lars", "Mona", "Nils", "Olga", "Paul", "Quinn", "Rosa", "Sven", "Tara",
+               "Kira", "Lars", "Mona", "Nils", "Olga", "Paul", "Quinn", "Rosa", "Smilla", "Tara",
                "Udo", "Vera", "Wim", "Xenia", "Yusuf", "Zoe")
 
 

@@ -53,6 +53,8 @@ class SimBt:
         self.connected: dict[int, str] = {}  # profile -> address
         self.call = None  # (number, name, state)
         self.track = ("", "", "")
+        self.play_state = 0  # 0 stopped, 1 paused, 2 playing
+        self.dialled: list[str] = []
 
     # -- lifecycle -------------------------------------------------------------------------------
 
@@ -183,6 +185,7 @@ class SimBt:
                 del self.connected[profile]
                 self.send("DISCONNECTED", profile, address)
         elif word == "DIAL" and 1 in self.connected:
+            self.dialled.append(args[0])
             self.call = (args[0], "", "outgoing")
             self.send("OUTGOING", args[0], "")
             self.send("ALERTING")
@@ -198,9 +201,9 @@ class SimBt:
         elif word == "AVRCP" and 3 in self.connected:
             key = args[0] if args else ""
             if key == "PLAYPAUSE":
-                self.send("PLAYSTATE", 2)
+                self.set_play_state(1 if self.play_state == 2 else 2)
             elif key == "STOP":
-                self.send("PLAYSTATE", 0)
+                self.set_play_state(0)
             elif key in ("NEXT", "PREVIOUS"):
                 self.change_track(f"Track {int(time.monotonic() * 1000) % 1000}", "Artist", "Album")
 
@@ -234,6 +237,20 @@ class SimBt:
         else:
             self.call = (number, name, "incoming")
             self.send("RING", number, name)
+
+    def connect_audio(self) -> None:
+        """The phone connected for calls also connects its audio (A2DP) profile."""
+        address = self.connected.get(1)
+        if not address:
+            raise ValueError("no phone connected")
+        self.connected[3] = address
+        self.send("CONNECTED", 3, address)
+
+    def set_play_state(self, state: int) -> None:
+        if state not in (0, 1, 2):
+            raise ValueError(f"play state {state}")
+        self.play_state = state
+        self.send("PLAYSTATE", state)
 
     def remote_hangup(self) -> None:
         self.call = None

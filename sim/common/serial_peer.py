@@ -64,6 +64,11 @@ class SerialPeer:
         self._stop = threading.Event()
         self._threads: list[threading.Thread] = []
         self._t0 = time.monotonic()
+        self._baud = 0
+        self._rx_free = 0.0
+        # The pacing's clock and wait (tests put a fake clock in their place).
+        self._now: Callable[[], float] = time.monotonic
+        self._wait: Callable[[float], object] = self._stop.wait
 
     # -- what a peer fills in ------------------------------------------------------------------
 
@@ -103,6 +108,20 @@ class SerialPeer:
 
     def __exit__(self, *exc):
         self.stop()
+
+    # -- line speed ----------------------------------------------------------------------------
+
+    def pace(self, baud: int) -> None:
+        """Paces the line both ways as a serial line of `baud` with 10 bits a byte: what the head unit
+        writes is taken no faster, what this peer writes goes out no faster; 0 takes the pty's own
+        speed again."""
+        with self._cond:
+            self._baud = max(0, int(baud))
+            self._rx_free = 0.0
+
+    def _byte_time(self, count: int) -> float:
+        with self._cond:
+            return count * 10 / self._baud if self._baud else 0.0
 
     # -- sending -------------------------------------------------------------------------------
 
@@ -197,6 +216,7 @@ class SerialPeer:
         entries = [(time.monotonic(), f) for f in frames if f.ok]
         with self._cond:
             self._sent.extend(entries)
+        start = self._now()
         if not self.line.write(raw, WRITE_GIVE_UP, self._stop):
             with self._cond:
                 for entry in entries:
@@ -209,11 +229,21 @@ class SerialPeer:
                 self.log(f"tx {f}")
         else:
             self.log(f"tx raw {raw.hex(' ')}")
+        # A paced line is busy until the last bit is out; the next write waits for it.
+        left = start + self._byte_time(len(raw)) - self._now()
+        if left > 0:
+            self._wait(left)
 
     def _read_loop(self) -> None:
         reader = FrameReader(self.kind)
         while not self._stop.is_set():
             chunk = self.line.read(0.05)
+            if chunk and self._byte_time(1):
+                # The bytes arrive one after another at the line's speed: a frame is whole only then.
+                now = self._now()
+                self._rx_free = max(now, self._rx_free) + self._byte_time(len(chunk))
+                if self._rx_free > now:
+                    self._wait(self._rx_free - now)
             for frame in reader.feed(chunk) if chunk else ():
                 record = Received(time.monotonic(), frame.cmd, frame.data, frame.ok, frame.raw,
                                   frame.label)

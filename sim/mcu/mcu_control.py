@@ -23,6 +23,7 @@ HELP = """commands:
   key CODE [STATE [DATA [ORIGIN]]]   key report 141 (state 0 single press, 1 pressed, 2 released)
   ignition|reverse|parking|night|ampwarn 0|1   change a device bit and report 132
   device                     report the device status (132)
+  video INPUT 0|1 [FORMAT]   a video input's signal and format, then report 132
   source FRONT [REAR]        source report 135
   volume N                   set the volume and report audio group 0 (138)
   audio GROUP                audio report 138
@@ -30,9 +31,11 @@ HELP = """commands:
   tuner [KIND ...]           radio-information reports 144 (all kinds when none is given)
   autodim LEVEL              report 161
   swc EVENT                  report 165
+  swc-reject ENTRY           fail the next learning step of ENTRY (from 1): 165 with 0x80 | ENTRY
   silence | resume           stop / go on answering requests
   drop CMD [COUNT]           leave the next COUNT requests CMD unanswered
   upgradefail [0|1]          fail (1) or pass (0) the firmware image check
+  pace BAUD                  pace the line both ways at BAUD (10 bits a byte); 0 unpaced
   frames [N]                 the last N (20) frames received
   clear                      forget the received and sent frames
   help"""
@@ -56,6 +59,7 @@ def control_server(mcu, path: str) -> ControlServer:
         "night": lambda a: mcu.set_illumination(flag(a)),
         "ampwarn": lambda a: mcu.set_amp_warning(flag(a)),
         "device": lambda a: mcu.report_device_status(),
+        "video": lambda a: mcu.set_video_signal(int(a[0], 0), flag(a[1:2]), *ints(a[2:3])),
         "source": lambda a: mcu.report_source(*ints(a)),
         "volume": lambda a: mcu.set_volume(*ints(a)),
         "audio": lambda a: mcu.report_audio(*ints(a)),
@@ -63,10 +67,12 @@ def control_server(mcu, path: str) -> ControlServer:
         "tuner": lambda a: mcu.report_tuner(ints(a)) if a else mcu.report_tuner(),
         "autodim": lambda a: mcu.report_autodim(*ints(a)),
         "swc": lambda a: mcu.report_swc(*ints(a)),
+        "swc-reject": lambda a: mcu.reject_swc_step(*ints(a)),
         "silence": lambda a: mcu.silence(),
         "resume": lambda a: mcu.resume(),
         "drop": lambda a: mcu.drop_answers(*ints(a)),
         "upgradefail": lambda a: setattr(mcu.unit, "upgrade_result", int(a[0], 0) if a else 1),
+        "pace": lambda a: mcu.pace(*ints(a)),
         "frames": frames,
         "clear": lambda a: mcu.clear(),
     }

@@ -23,7 +23,14 @@ SETTINGS_ANSWER_SIZE = 57
 
 DEVICE_STATUS_SIZE = 18  # D0..D17 of answer 130 / report 132
 VERSION_FIELDS = (8, 16, 16, 16, 16, 8)  # answer 151: six texts, 80 bytes
-SWC_TABLE_SIZE = 33  # event byte, then 16 entries of (learned flag, key code)
+SWC_TABLE_SIZE = 33  # 16 entries of (learned flag, key code), then one unused byte
+SWC_ENTRIES = 16
+# Group 3 B4 bit 5: the anti-theft lock is on.
+LOCK_BYTE, LOCK_BIT = 3, 0x20
+# Init answer D1 bits 0 and 5: the power-up asks the head unit for the lock screen; bits 0 and 4 for
+# the first-start language screen.
+INIT_LOCKED = 0x21
+INIT_FIRST_START = 0x11
 
 # Curve bytes of one EQ record in audio group 1, by audio-processor type.
 EQ_CURVE_SIZE = {0: 24, 1: 12, 2: 18}
@@ -36,6 +43,8 @@ REVERSE = (1, 0)
 PARKING = (1, 1)
 ILLUMINATION = (1, 3)
 AMP_WARNING = (1, 7)
+# The device status byte of each video input 0 to 5: low nibble the signal, high nibble the format.
+VIDEO_INPUT_BYTES = (14, 12, 10, 11, 13, 15)
 
 
 def _default_groups(area: int) -> list[bytearray]:
@@ -58,13 +67,17 @@ class UnitState:
     """The MCU's side of the unit. All methods are thread-safe."""
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock: datetime.datetime | None = None,
-                 clock_running: bool = True, volume: int = 15):
+                 clock_running: bool = True, volume: int = 15, first_start: bool = False):
         self._lock = threading.RLock()
         self.asp_type = asp_type
         self.init_info = (0, 0)  # init answer D0 and D1; their meaning is the firmware's own
         self.front_source = 0
         self.rear_source = 0
+        self.area = area
         self.groups = _default_groups(area)
+        # A unit that was never set up asks for the language screen until the head unit reports the
+        # start.
+        self.first_start = first_start
         self._clock = clock or datetime.datetime(2024, 5, 17, 10, 30)
         self._clock_base = time.monotonic()
         self.clock_running = clock_running
@@ -75,8 +88,10 @@ class UnitState:
                          "SWC V2", "BOOT1.0"]
         self.swc_table = bytearray(SWC_TABLE_SIZE)
         for i, code in enumerate((21, 20, 7, 8)):  # four learned buttons: prev, next and two more
-            self.swc_table[1 + 2 * i] = 1
-            self.swc_table[2 + 2 * i] = code
+            self.swc_table[2 * i] = 1
+            self.swc_table[2 * i + 1] = code
+        # The lock screen is asked for from an init answer until the head unit reports the start.
+        self.lock_pending = False
         # Audio: group 0 fields, one EQ record per source (mode, gain, curve), filter, speaker.
         self.mute = 0
         self.volume = volume
@@ -177,6 +192,12 @@ class UnitState:
             else:
                 self.device_status[byte] &= ~(1 << bit) & 0xFF
 
+    def set_video_signal(self, video_input: int, present: bool, video_format: int) -> None:
+        if not 0 <= video_input < len(VIDEO_INPUT_BYTES) or not 0 <= video_format <= 15:
+            raise ValueError("input 0 to 5, format 0 to 15")
+        with self._lock:
+            self.device_status[VIDEO_INPUT_BYTES[video_input]] = video_format << 4 | (1 if present else 0)
+
     def device_status_answer(self) -> bytes:
         with self._lock:
             out = bytearray(self.device_status)
@@ -192,6 +213,38 @@ class UnitState:
                 field = text.encode("ascii")[: size - 1]  # always room for the terminator
                 out += field + bytes(size - len(field))
         return bytes(out)
+
+    def lock_on(self) -> bool:
+        with self._lock:
+            return bool(self.groups[3][LOCK_BYTE] & LOCK_BIT)
+
+    def init_answer(self) -> tuple[int, int]:
+        """D0 and D1 of the init answer: a first start asks for the language screen, a start with the
+        lock on for the lock screen."""
+        with self._lock:
+            d0, d1 = self.init_info
+            self.lock_pending = self.lock_on()
+            if self.first_start:
+                d1 |= INIT_FIRST_START
+            if self.lock_pending:
+                d1 |= INIT_LOCKED
+            return d0, d1
+
+    def source_started(self) -> None:
+        """The head unit reported the start (5 with 0): neither screen is asked for any more."""
+        with self._lock:
+            self.lock_pending = False
+            self.first_start = False
+
+    def learn_swc(self, entry: int) -> None:
+        """A learning step finished: entry (from 1) holds a measured button now."""
+        with self._lock:
+            if 1 <= entry <= SWC_ENTRIES:
+                self.swc_table[2 * (entry - 1)] = 1
+
+    def clear_swc_table(self) -> None:
+        with self._lock:
+            self.swc_table[:] = bytes(SWC_TABLE_SIZE)
 
     def set_swc_table(self, data: bytes) -> None:
         with self._lock:
@@ -216,6 +269,14 @@ class UnitState:
             if group == 4:
                 return bytes(self.speaker[3:9] + self.speaker[0:3])
             return b""
+
+    def restore_settings(self) -> None:
+        """The firmware's settings restore: every settings group back to its default (the clock
+        keeps running)."""
+        with self._lock:
+            clock = bytes(self.groups[2])
+            self.groups = _default_groups(self.area)
+            self.groups[2][:] = clock
 
     def restore_eq(self) -> None:
         """The firmware's EQ restore: every source back to mode 0 and a flat curve."""

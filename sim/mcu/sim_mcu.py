@@ -16,6 +16,7 @@ mcu_control.py.
 import argparse
 import os
 import sys
+import threading
 from typing import Callable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,12 +36,17 @@ REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30,
 REPORTS = (132, 135, 138, 139, 141, 144, 146, 154, 156, 161, 165, 171, 173)
 
 SOURCE_TUNER = 5
-# Keys of the audio pages: 164 with EQ_RESTORE restores the EQ records; 175 takes a speaker (filter)
-# mode 0 to 2, or SPEAKER_REPORT to report the speaker and filter groups again.
 KEY_UPGRADE_ENTER = 162  # value: item << 8, low byte 1 when the item failed
 KEY_UPGRADE_LEAVE = 163
+# Key 164: with a value of SETTINGS_RESTORE (the general page's reset, the factory page's) the MCU
+# restores its settings groups and reports them (154), with EQ_RESTORE the EQ records, with SWC_RESET
+# it clears the steering-wheel table. Key 175 takes a speaker (filter) mode 0 to 2, or SPEAKER_REPORT to report
+# the speaker and filter groups again.
 KEY_EQ = 164
+SETTINGS_RESTORE = (0, 1)
 EQ_RESTORE = 2
+SWC_RESET = 3
+SWC_REJECTED = 0x80  # report 165: bit 7 and the entry (from 1) whose step failed
 KEY_SPEAKER = 175
 SPEAKER_MODES = (0, 1, 2)
 SPEAKER_REPORT = 3
@@ -51,15 +57,25 @@ DEFAULT_RADIO_DEBUG = [12, 34, 56, 78, 1000, 2000, 3000, 7, 8, 9, 10, 11]
 # Factory debug data that report 156 carries after the type, by type (the answer 155 only releases).
 DEBUG_ANSWER = {0: bytes([1, 2, 3, 4, 0x01, 0x02, 0x03, 0x04]), 1: bytes([5, 6, 7, 8, 9, 10, 0x05]),
                 2: bytes([11, 12])}
+# The byte of a debug request that starts (1) or ends (anything else) the page of each type, as the
+# head unit's request builder places it.
+DEBUG_PAGE_BYTE = {0: 1, 1: 2, 2: 1}
+TFT_PAGE_RUNNING = 0x08  # D7 bit 3 of the TFT report while its page runs
 
 
 class SimMcu(SerialPeer):
     """The MCU peer. Thread-safe; every public method may be called from any thread."""
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock=None, clock_running: bool = True,
-                 log=None, seek_time: float = 0.15, auto_store_time: float = 0.3):
+                 log=None, seek_time: float = 0.15, auto_store_time: float = 0.3,
+                 first_start: bool = False, debug_period: float = 0.5):
         super().__init__(MCU, name="sim-mcu", log=log)
-        self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running)
+        self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running,
+                              first_start=first_start)
+        self.debug_period = debug_period
+        self._debug_runs: dict[int, int] = {}  # debug type -> number of the running stream
+        self.debug_pages: set[int] = set()  # debug types whose page runs
+        self._debug_lock = threading.Lock()
         self.tuner = Tuner(area=area)
         self.radio_debug = list(DEFAULT_RADIO_DEBUG)
         self.seek_time = seek_time
@@ -68,9 +84,10 @@ class SimMcu(SerialPeer):
         self._answering = True
         self._drops: dict[int, int] = {}
         self._followups: list | None = None
+        self._swc_reject: set[int] = set()
         self._handlers: dict[int, Callable[[bytes], bytes | None]] = {
             0: self._on_init, 1: self._echo, 2: self._on_device, 3: self._on_head_unit_status,
-            5: self._note, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
+            5: self._on_source_start, 6: self._on_source, 8: self._on_set_audio, 9: self._on_audio,
             12: self._on_key, 15: self._on_radio_info, 17: self._empty, 20: self._on_upgrade_start,
             21: self._on_upgrade_block, 22: self._on_upgrade_checksum, 23: self._on_version,
             24: self._on_set_setting, 25: self._on_settings, 27: self._on_debug, 29: self._empty,
@@ -119,6 +136,13 @@ class SimMcu(SerialPeer):
     def set_amp_warning(self, on: bool, report: bool = True) -> None:
         self._device_bit(AMP_WARNING, on, report)
 
+    def set_video_signal(self, video_input: int, present: bool, video_format: int = 0,
+                         report: bool = True) -> None:
+        """A video input (0 to 5) gains or loses its signal; format is the nibble the MCU reports."""
+        self.unit.set_video_signal(video_input, present, video_format)
+        if report:
+            self.report_device_status()
+
     def report_source(self, front: int, rear: int | None = None) -> None:
         """Source report 135 (the MCU changed the source on its own)."""
         self.unit.front_source = front
@@ -147,6 +171,10 @@ class SimMcu(SerialPeer):
 
     def report_swc(self, event: int) -> None:
         self.send(165, bytes([event]))
+
+    def reject_swc_step(self, entry: int) -> None:
+        """The next learning step of entry (from 1) fails: report 165 with bit 7 and the entry."""
+        self._swc_reject.add(entry)
 
     # -- control: answering --------------------------------------------------------------------
 
@@ -218,8 +246,13 @@ class SimMcu(SerialPeer):
         return data
 
     def _on_init(self, data: bytes) -> bytes:
-        d0, d1 = self.unit.init_info
+        d0, d1 = self.unit.init_answer()
         return bytes([d0, d1, self.unit.rear_source, self.unit.asp_type])
+
+    def _on_source_start(self, data: bytes) -> None:
+        if data[:1] == b"\0":
+            self.unit.source_started()
+        return None
 
     def _on_device(self, data: bytes) -> bytes:
         return self.unit.device_status_answer()
@@ -265,6 +298,11 @@ class SimMcu(SerialPeer):
             elif code == CMD_AUTO_STORE:
                 self._then(self.auto_store_time,
                            lambda: [(144, p) for p in self.tuner.finish_auto_store()])
+        elif code == KEY_EQ and value == SWC_RESET:
+            self.unit.clear_swc_table()
+        elif code == KEY_EQ and value in SETTINGS_RESTORE:
+            self.unit.restore_settings()
+            self._then(0, lambda: [(154, self.unit.settings_answer())])
         elif code == KEY_EQ and value == EQ_RESTORE:
             self.unit.restore_eq()
             self._then(0, lambda: [self._audio_report(1)])
@@ -312,8 +350,30 @@ class SimMcu(SerialPeer):
 
     def _on_debug(self, data: bytes) -> bytes:
         kind = data[0] if data else 0
-        self._then(0.02, [(156, bytes([kind]) + DEBUG_ANSWER.get(kind, b""))])
+        at = DEBUG_PAGE_BYTE.get(kind)
+        active = at is not None and len(data) > at and data[at] == 1
+        with self._debug_lock:
+            run = self._debug_runs.get(kind, 0) + 1
+            self._debug_runs[kind] = run
+            self.debug_pages = {k for k in self.debug_pages if k != kind} | ({kind} if active else set())
+        self._then(0.02, [(156, self._debug_report(kind))])
+        if active:
+            self.call_later(self.debug_period, lambda: self._stream_debug(kind, run))
         return bytes([kind])
+
+    def _debug_report(self, kind: int) -> bytes:
+        payload = bytearray(DEBUG_ANSWER.get(kind, b""))
+        if kind == 1 and kind in self.debug_pages:
+            payload[6] |= TFT_PAGE_RUNNING
+        return bytes([kind]) + bytes(payload)
+
+    def _stream_debug(self, kind: int, run: int) -> None:
+        """One report of a running debug page, and the next after the period, until the page ends."""
+        with self._debug_lock:
+            if self._debug_runs.get(kind) != run or kind not in self.debug_pages:
+                return
+        self.send(156, self._debug_report(kind))
+        self.call_later(self.debug_period, lambda: self._stream_debug(kind, run))
 
     def _on_swc(self, data: bytes) -> bytes:
         return bytes(self.unit.swc_table)
@@ -325,7 +385,11 @@ class SimMcu(SerialPeer):
         # A learning step: the firmware measures the button and reports the step as finished.
         mode, key = (data + b"\0\0")[:2]
         if mode and 1 <= key <= 16:
-            self.unit.swc_table[2 * key - 1] = 1
+            if key in self._swc_reject:
+                self._swc_reject.discard(key)
+                self._then(0.05, [(165, bytes([SWC_REJECTED | key]))])
+                return None
+            self.unit.learn_swc(key)
             self._then(0.05, [(165, bytes([key]))])
 
     def _on_radio_debug(self, data: bytes) -> None:
@@ -341,10 +405,13 @@ def main(argv=None) -> int:
     parser.add_argument("--asp-type", type=int, default=1, choices=(0, 1, 2),
                         help="audio-processor type reported in the init answer")
     parser.add_argument("--area", type=int, default=1, choices=range(6), help="tuner area")
+    parser.add_argument("--first-start", action="store_true",
+                        help="a unit never set up: the first start asks for the language screen")
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
-    mcu = SimMcu(asp_type=args.asp_type, area=args.area, log=None if args.quiet else sys.stderr)
+    mcu = SimMcu(asp_type=args.asp_type, area=args.area, first_start=args.first_start,
+                 log=None if args.quiet else sys.stderr)
     if not args.control:
         return serve_standalone(mcu)
     from mcu_control import control_server

@@ -83,6 +83,9 @@ class SimMpeg(SerialPeer):
         self.name_asks: dict[int, int] = {}
         self.drops: dict[int, int] = {}    # request code -> answers still to drop
         self.silent = False
+        self.updating = False              # between request 19 and the restart that ends the update
+        self.update_time = 3.0             # seconds the update takes
+        self.update_fails = False          # the decoder does not come back after its update
         self._ticker: threading.Thread | None = None
         self._line_free = 0.0
 
@@ -215,7 +218,7 @@ class SimMpeg(SerialPeer):
         if not self._check(frame):
             return
         with self.lock:
-            if self.silent:
+            if self.silent or self.updating:
                 return
             if self.drops.get(frame.cmd, 0) > 0:
                 self.drops[frame.cmd] -= 1
@@ -260,7 +263,11 @@ class SimMpeg(SerialPeer):
                     continue
                 self.send(146, be16(code) + name.encode("utf-8"))
         elif cmd == 19:
+            # The update: the decoder takes it, goes quiet while it writes its firmware and comes
+            # back as after a restart (242) - unless told to fail, then it stays quiet.
             self.send(147, b"\x00")
+            self.updating = True
+            self.call_later(self.update_time, self._update_done)
         elif cmd == 21:
             self.send(149, b"MPG-1.00" + b"DECODER-SIM-000001" + b"FW-2026-12-19-01" + bytes(7))
         elif cmd in (26, 27):
@@ -271,6 +278,13 @@ class SimMpeg(SerialPeer):
             self.send(172)
             self.time = data[1] << 8 | data[2]
             self._report_position()
+
+    def _update_done(self) -> None:
+        with self.lock:
+            if self.update_fails:
+                return
+            self.updating = False
+            self.send(242)
 
     def _key(self, key: int, arg: int, value: int) -> None:
         self.keys.append((key, arg, value))
@@ -412,6 +426,8 @@ class SimMpeg(SerialPeer):
             "media": set_attr("media_type"),
             "busy": set_attr("busy", lambda v: int(v, 0) != 0),
             "silent": set_attr("silent", lambda v: int(v, 0) != 0),
+            "updatetime": set_attr("update_time", float),
+            "updatefail": set_attr("update_fails", lambda v: int(v, 0) != 0),
             "display": display,
             "counts": counts,
             "generate": generate,
@@ -435,6 +451,7 @@ class SimMpeg(SerialPeer):
 
 
 HELP = """sim-mpeg control: load [TYPE] | eject | media TYPE | busy 0|1 | silent 0|1 |
+updatetime SECONDS | updatefail 0|1 |
 display D0 D1 D2 D3 D4 | counts [FOLDERS FILES] | generate FOLDERS FILES | restart (242) |
 reset [V] (159) | notice (156) | video N (158) | unsupported 166..169 | zoom Z (175) | play FILE |
 withhold [CODE..] (names held back) | bitrate KBPS | dvd TITLE TITLES CHAPTER CHAPTERS | menu 0|1 |

@@ -22,6 +22,8 @@ class EqTest(tk58.Tk58TestCase):
         # The start-up exchange is through once the head unit sends its device status: the send
         # queue moved on past the answer to the last audio group.
         s.mcu.wait_frame(3, timeout=tk58.TIMEOUT)
+        # The keys are lit once the exchange completed; after that no start-up key request follows.
+        s.mcu.wait_frame(KEY_REQUEST, bytes([0xB1]), prefix=True, timeout=tk58.TIMEOUT)
         return s
 
     def poll(self, tk, method: str, want, *args):
@@ -90,7 +92,8 @@ class EqTest(tk58.Tk58TestCase):
         self.assertEqual(s.tk.call_ok("SetSpeakerSettingMode", 1), 1)
         s.mcu.wait_frame(KEY_REQUEST, bytes.fromhex("AF01000000"), since=frames, timeout=tk58.TIMEOUT)
         s.mcu.wait_frame(SOURCE_START, b"\x00", since=frames, timeout=tk58.TIMEOUT)
-        order = [f.cmd for f in s.mcu.frames(since=frames) if f.cmd in (KEY_REQUEST, SOURCE_START)]
+        order = [f.cmd for f in s.mcu.frames(since=frames)
+                 if f.cmd == SOURCE_START or (f.cmd == KEY_REQUEST and f.data[:1] == b"\xAF")]
         self.assertEqual(order, [KEY_REQUEST, SOURCE_START])
         self.assertEqual(s.mcu.unit.filter[0], 1)
         self.assertEqual(s.tk.call_ok("GetEQFilterType"), 1)

@@ -4,6 +4,7 @@ uses the folder."""
 
 import fcntl
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -62,6 +63,26 @@ class RunToolTest(unittest.TestCase):
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertIn(b"System is already running !", second.stderr)
         self.assertTrue(tk.running)
+
+    def test_a_new_root_trusts_the_development_key_and_holds_no_secret(self):
+        secret = self.root.base / "dev.key"
+        env = {**os.environ, "TK58_UPGRADE_DEV_KEY": str(secret), "TK58_SIGN_UPGRADE": str(tk58.BIN_DIR / "sign-upgrade")}
+        keys = []
+        for name in ("first", "second"):
+            dest = self.root.base / name
+            subprocess.run([str(MAKE_ROOT), str(dest)], check=True, env=env)
+            ini = (dest / "FlashDisk" / "TK58" / "system.ini").read_text(encoding="utf-8")
+            found = re.findall(r"^\[Upgrade\]\nPublicKey=([0-9a-f]{64})$", ini, re.M)
+            self.assertEqual(len(found), 1, ini)
+            keys.append(found[0])
+            secret_bytes = secret.read_bytes()
+            for f in dest.rglob("*"):
+                self.assertFalse(f.is_file() and secret_bytes in f.read_bytes(), f)
+        self.assertEqual(keys[0], keys[1], "the key is made once and kept")
+        public = subprocess.run([str(tk58.BIN_DIR / "sign-upgrade"), "public", str(secret)], check=True,
+                                capture_output=True, text=True).stdout.strip()
+        self.assertEqual(public, keys[0])
+        self.assertEqual(secret.stat().st_mode & 0o077, 0)
 
     def test_a_run_folder_another_run_uses_is_left_alone(self):
         with open(self.root.base / "run.lock", "w") as held:

@@ -24,6 +24,7 @@ from tk58 import Element, SimMcu
 SIM_DIR = tk58.SOURCE_DIR / "sim" / "mcu"
 sys.path.insert(0, str(SIM_DIR))
 import mcu_control  # noqa: E402
+import mcu_unit  # noqa: E402
 
 CLOCK = datetime.datetime(2024, 5, 17, 10, 30)
 CLOCK_BYTES = bytes([10, 30, 0x07, 0xE8, 5, 17])  # hour, minute, year high, year low, month, day
@@ -144,8 +145,10 @@ class StartUpExchangeTest(SimTestCase):
         a = self.run_startup()
         self.assertEqual(a[(0, b"\x00")][3], 1, "audio-processor type in init D3")
         swc = a[(34, b"")]
-        self.assertEqual(swc[0], 0, "no learning event pending")
-        self.assertTrue(all(swc[1 + 2 * i] in (0, 1) for i in range(16)), "learned flags")
+        self.assertEqual(len(swc), 33)
+        self.assertTrue(all(swc[2 * i] in (0, 1) for i in range(16)), "learned flags")
+        self.assertEqual((swc[0], swc[1]), (1, 21), "entry 0 learned with key 21 right at the start")
+        self.assertEqual(swc[32], 0, "the byte behind the 16 entries is unused")
 
         settings = a[(25, b"")]
         self.assertEqual(settings[29:31], b"en", "OSD language at D29 D30")
@@ -236,7 +239,68 @@ class RequestTableTest(SimTestCase):
         self.hu.send(36, bytes([1, 3]))
         self.assertEqual(self.hu.expect(165), b"\x03")
         table = self.hu.request(34)
-        self.assertEqual(table[5], 1, "entry 3 (index 2) learned")
+        self.assertEqual(table[4], 1, "entry 3 (index 2) learned")
+        self.assertEqual(table[5], 7, "its key code kept")
+
+    def test_rejected_learning_step_and_table_reset(self):
+        self.mcu.reject_swc_step(9)
+        self.hu.send(36, bytes([1, 9]))
+        self.assertEqual(self.hu.expect(165), bytes([0x89]))
+        self.assertEqual(self.hu.request(34)[16], 0, "entry 9 (index 8) not learned")
+        self.hu.send(36, bytes([1, 9]))
+        self.assertEqual(self.hu.expect(165), bytes([9]), "only the next step fails")
+        self.assertEqual(self.hu.request(12, bytes([164, 3, 0, 0, 0])), bytes([164]))
+        self.assertEqual(self.hu.request(34), bytes(33), "164 with 3 clears the table")
+
+    def collect(self, seconds: float) -> list:
+        """Every frame that arrives within the time, as (cmd, data)."""
+        got, end = [], time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0:
+            frame = self.hu.read(left)
+            if frame is not None:
+                got.append(frame)
+        return got
+
+    def test_debug_page_streams_its_report_until_its_end_request(self):
+        self.mcu.debug_period = 0.1
+        self.hu.send(27, bytes([1, 0, 1, 0]))
+        got = self.collect(0.45)
+        self.assertEqual(got[0], (155, b"\x01"))
+        reports = [data for cmd, data in got if cmd == 156]
+        self.assertGreaterEqual(len(reports), 4, "the answer's report, then one each period")
+        self.assertTrue(all(r[0] == 1 and r[7] & 0x08 for r in reports), "D7 bit 3 while the TFT page runs")
+
+        self.hu.send(27, bytes([2, 1, 0, 0]))  # a DVD page beside it
+        self.hu.send(27, bytes([1, 0, 0, 1]))  # the TFT page's end
+        self.collect(0.15)
+        kinds = {data[0] for cmd, data in self.collect(0.45) if cmd == 156}
+        self.assertEqual(kinds, {2}, "the TFT page ended, the DVD page runs on")
+
+        self.hu.send(27, bytes([2, 0, 1, 0]))
+        self.collect(0.15)
+        self.assertEqual(self.collect(0.4), [], "no page runs")
+
+    def test_settings_restore_and_first_start(self):
+        self.assertEqual(self.hu.request(24, bytes([0]) + b"dedeenen" + bytes(7)), b"\x00")
+        self.assertEqual(self.hu.request(25)[29:31], b"de")
+        self.assertEqual(self.hu.request(12, bytes([164, 1, 0, 0, 0])), bytes([164]))
+        self.assertEqual(self.hu.expect(154)[29:31], b"en", "164 with 1 restores and reports the groups")
+        self.mcu.unit.first_start = True
+        self.assertEqual(self.hu.request(0)[1] & 0x11, 0x11, "D1 bits 0 and 4: the language screen")
+        self.hu.send(5, b"\x00")
+        self.hu.expect_none()
+        self.assertEqual(self.hu.request(0)[1] & 0x11, 0, "asked for once")
+
+    def test_lock_asks_for_the_lock_screen_at_every_start(self):
+        self.assertEqual(self.hu.request(0)[1] & 0x21, 0, "no lock: a plain start")
+        self.assertEqual(self.hu.request(24, bytes([3, 0, 0, 0, 0x20, 0x04, 0xD2, 0])), b"\x03")
+        for start in range(2):
+            with self.subTest(start=start):
+                self.assertEqual(self.hu.request(0)[1] & 0x21, 0x21, "D1 bits 0 and 5")
+                self.assertTrue(self.mcu.unit.lock_pending)
+                self.hu.send(5, b"\x00")
+                self.hu.expect_none()
+                self.assertFalse(self.mcu.unit.lock_pending, "the head unit reported the start")
 
     def test_upgrade_transfer(self):
         self.hu.request(20)
@@ -340,11 +404,24 @@ class AudioPagesTest(SimTestCase):
         for source in (5, 7):
             self.hu.request(8, bytes([1, source, 3]) + bytes(range(40, 58)))
         self.key(164, 1)
+        self.hu.expect(154)  # the settings groups, not the EQ
         self.hu.expect_none()
         self.key(164, 2)
         self.assertEqual(self.expect_audio(1), bytes([5, 0]) + bytes(18))
         self.hu.request(6, bytes([7, 0]))
         self.assertEqual(self.expect_audio(1), bytes([7, 0]) + bytes(18))
+
+    def test_settings_restore_brings_back_the_default_groups_and_reports_them(self):
+        self.assertEqual(self.hu.request(24, bytes([1, 0x3F, 0x12, 0x34, 5, 6])), b"\x01")
+        self.assertEqual(self.hu.request(24, bytes([0]) + bytes(range(1, 16))), b"\x00")
+        self.assertEqual(self.mcu.unit.group(1), bytes([0x3F, 0x12, 0x34, 5, 6]))
+        defaults = mcu_unit.UnitState(asp_type=2)
+        self.key(164, 0)
+        report = self.hu.expect(154)
+        self.assertEqual(self.mcu.unit.group(1), defaults.group(1))
+        self.assertEqual(self.mcu.unit.group(0), defaults.group(0))
+        self.assertEqual(len(report), mcu_unit.SETTINGS_ANSWER_SIZE)
+        self.assertEqual(report[18:23], bytes(5))  # group 1 B1 to B5 of the answer
 
     def test_speaker_mode_becomes_the_filter_type_and_3_reports_speakers_then_filters(self):
         filters = bytes(range(20, 30))

@@ -1,10 +1,15 @@
 // Answers and reports from the MCU with any id and any bytes: straight into each handler, and through
-// the protocol tick's receive step.
+// the protocol tick's receive step. After each frame the steering-wheel screen's poll takes the event
+// byte the MCU sent, which names an entry of the key table: it may change only that table. Each input
+// ends with every version text of the factory page, built from the texts the MCU sent.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/factory/factory_versions.h"
+#include "app/swc/swc_view.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/my_queue.h"
 #include "protocol/mcu/protocol.h"
@@ -53,11 +58,27 @@ void Check(const SYSTEM_SETTINGS& s) {
     }
 }
 
+// The poll over a copy of the block: everything but the event byte and the 16 entries stays.
+void PollSwc(SwcView& view, CProtocol& protocol) {
+    SYSTEM_SETTINGS before;
+    std::memcpy(&before, &protocol.m_SysSettings, sizeof before);
+    view.UpdateView();
+    const size_t first = offsetof(SYSTEM_SETTINGS, bySwcEvent);
+    const size_t end = first + 33;
+    const auto* a = reinterpret_cast<const uint8_t*>(&before);
+    const auto* b = reinterpret_cast<const uint8_t*>(&protocol.m_SysSettings);
+    if (std::memcmp(a, b, first) != 0 || std::memcmp(a + end, b + end, sizeof before - end) != 0 ||
+        protocol.m_SysSettings.bySwcEvent != 0) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSystemData& root = Root();
     CProtocol& protocol = *root.m_pProtocol;
+    static SwcView swc;
     // Each chunk of up to 90 bytes is one frame: its first byte picks the way in, the second is the
     // id, the rest the data bytes.
     while (size >= 2) {
@@ -76,8 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             root.m_pProtocolDrv->CustTaskDetect();
         }
         Check(protocol.m_SysSettings);
+        PollSwc(swc, protocol);
         data += chunk;
         size -= chunk;
+    }
+    // No text is longer than its fields: the MCU's two longest joined, or a module's own limit.
+    for (uint32_t i = 0; i < kFactoryVersionCount; ++i) {
+        if (FactoryVersionText(i).size() > 260) std::abort();
     }
     // Keep the queues from filling across inputs.
     root.m_pEventQueue->QueueFlush();

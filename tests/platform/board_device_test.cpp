@@ -45,7 +45,7 @@ protected:
 TEST_F(BoardDeviceTest, OpensOnlyTheBoardDevice) {
     const board::DeviceHandle device = board::CreateFile(u"cbn1:");
     EXPECT_NE(device, board::kInvalidDevice);
-    EXPECT_EQ(board::CreateFile(u"TTW1:"), board::kInvalidDevice);
+    EXPECT_EQ(board::CreateFile(u"ADV1:"), board::kInvalidDevice);
     EXPECT_EQ(board::OpenBoardDeviceCount(), 1u);
     EXPECT_TRUE(board::CloseHandle(device));
     EXPECT_FALSE(board::CloseHandle(device));

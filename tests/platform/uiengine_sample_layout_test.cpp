@@ -47,8 +47,9 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     std::set<uint32_t> wanted = {2000,  5001,  7800,  8600,  8601,  10500, 10501,
                                  10504, 10506, 10507, 10508, 10510, 10511, 10509};
     for (uint32_t id = 5701; id <= 5719; ++id) wanted.insert(id);
-    wanted.insert({7012, 7013});  // the wallpaper screen
+    wanted.insert({7012, 7013});                                   // the wallpaper screen
     for (uint32_t id = 7100; id <= 7124; ++id) wanted.insert(id);  // the Bluetooth screens
+    wanted.insert({8001, 8002, 8003, 8005, 8008, 8009});           // the settings menu
     std::set<uint32_t> bound;
     for (const auto& [id, element] : g_bound) {
         bound.insert(id);
@@ -58,6 +59,7 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     EXPECT_EQ(g_bound[10507], "volume");
     EXPECT_EQ(g_bound[7012], "wallpaper");
     EXPECT_EQ(g_bound[7013], "wallpaper");
+    EXPECT_EQ(g_bound[8005], "setup");
     EXPECT_EQ(g_bound[10500], "clock");
     EXPECT_EQ(g_bound[5701], "radio");
 

@@ -35,6 +35,25 @@ class EchoPeer(SerialPeer):
             self.send_raw(DVBT.build((frame.cmd + 0x80) & 0xFF, frame.data))
 
 
+class FakeClock:
+    """A clock that moves only when the peer waits on it; records each wait."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self.t = 100.0
+        self.waited = []
+
+    def now(self):
+        with self._lock:
+            return self.t
+
+    def wait(self, seconds):
+        with self._lock:
+            self.t += seconds
+            self.waited.append(seconds)
+        return False
+
+
 class HeadUnitEnd:
     def __init__(self, path, kind):
         self.fd = open_raw(path)
@@ -88,6 +107,33 @@ class SerialPeerTest(unittest.TestCase):
                 break
             threading.Event().wait(0.02)
         self.assertEqual(self.peer.steps, ["soon", "late"])
+
+    def test_a_paced_line_takes_and_gives_bytes_at_its_speed(self):
+        clock = FakeClock()
+        self.peer._now, self.peer._wait = clock.now, clock.wait
+        self.peer.pace(1000)  # 10 ms a byte
+        raw = DVBT.build(0x11, bytes(range(20)))
+        os.write(self.hu.fd, raw)
+        self.peer.wait_frame(0x11)
+        (answer,) = self.hu.frames(1)
+        self.assertEqual(answer.cmd, 0x91)
+        # Taking the request and sending the answer (as long) each keep the line busy for its bytes.
+        self.wait_for(lambda: len(clock.waited) >= 2 and sum(clock.waited) >= 2 * len(raw) * 0.01 - 1e-9)
+        self.assertAlmostEqual(sum(clock.waited), 2 * len(raw) * 0.01)
+        self.peer.pace(0)
+        mark = self.peer.mark()
+        before = list(clock.waited)
+        os.write(self.hu.fd, raw)
+        self.peer.wait_frame(0x11, since=mark)
+        self.hu.frames(1)
+        self.assertEqual(clock.waited, before)
+
+    @staticmethod
+    def wait_for(condition):
+        for _ in range(250):
+            if condition():
+                return
+            threading.Event().wait(0.02)
 
     def test_frames_filter_and_clear(self):
         for code in (1, 2, 1):

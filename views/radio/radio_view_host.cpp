@@ -1,6 +1,7 @@
 #include "views/radio/radio_view_host.h"
 
 #include "app/ui/ui.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ RadioMiniWin* RadioViewHost::MiniWin() {
     return nullptr;
 }
 
-// [pending VideoWindow] the video window's RDS-icons-changed flag, read by the overlay's tick; none yet.
+// The video window's RDS-icons-changed flag, read by the overlay's tick.
 BOOL* RadioViewHost::RdsIconsChangedFlag() {
-    return nullptr;
+    return g_pUI && g_pUI->m_pVideoWindow ? g_pUI->m_pVideoWindow->RdsIconsChangedFlag() : nullptr;
 }

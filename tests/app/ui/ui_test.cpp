@@ -146,7 +146,8 @@ TEST_F(UILifeTest, TheProgramsOwnViewsKeepTheDefaults) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "layout OpenDUIView 70 0"), 1);
     EXPECT_EQ(Ui().CurrentViewObj, Ui().m_pHomeView);
     EXPECT_EQ(Ui().DefaultViewObj, Ui().m_pRadioView);
-    EXPECT_EQ(Ui().m_pSetupView->KeyHandle(1, kKeyPress), 0);
+    EXPECT_EQ(Ui().m_pSwcView->KeyHandle(1, kKeyPress), 1) << "the learning screen takes every key";
+    EXPECT_NE(Ui().SetupObject(), nullptr);
 }
 
 }  // namespace

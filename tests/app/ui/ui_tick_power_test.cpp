@@ -121,7 +121,10 @@ TEST_F(UiScreenOffTest, ScreenGoesOffAfterTheIdleTicksOfTheDelay) {
     for (const Case& c : cases) {
         g_byIdleTicks = 0;
         S().byScreenOffDelay = c.delay;
+        S().dwSysStatus |= kSysMonitorOn;
         EXPECT_EQ(TicksToScreenOff(600), c.ticks) << "delay " << int(c.delay);
+        // The video window switches the monitor off on the tick that reports it.
+        EXPECT_EQ((S().dwSysStatus & kSysMonitorOn) == 0, c.ticks > 0) << "delay " << int(c.delay);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "protocol/upgrade/upgrade_data.h"
 #include "tests/app/settings/settings_page_fixture.h"
 #include "tests/app/upgrade/fake_upgrade_view_host.h"
+#include "tests/support/bmp24.h"
 #include "tests/support/signing_key.h"
 
 namespace {
@@ -160,7 +161,6 @@ TEST_F(UpgradeViewTest, FailedStartsTellTheMcuTheUpdateIsOver) {
          {Key(162, 4 << 8), end},
          {{7903, 0, 0}}},
         {"an item that starts nothing", 4, {}, {}, &m_key, "", {}, {}},
-        {"the boot logo, not built in", 5, {}, {}, &m_key, "", {}, {}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_device->PathOf("Storage Card"));
@@ -363,6 +363,60 @@ TEST(UpdateTmpRecordTest, TextsAreCutToTheirFields) {
     EXPECT_EQ(r[28], 'E');
     EXPECT_EQ(r[50], '\0') << "port terminator";
     EXPECT_EQ(r[48], 'D');
+}
+
+}  // namespace
+
+namespace {
+
+class UpgradeLogoTest : public UpgradeViewTest {};
+
+TEST_F(UpgradeLogoTest, TheLogoItemConvertsTwoSecondsLaterAndEndsWithTheKey) {
+    struct Case {
+        const char* what;
+        int32_t width;
+        int32_t height;
+        std::vector<UpgradeMessage> messages;
+    };
+    const Case cases[] = {
+        {"the screen's size", 800, 480, {{7902, 100, 0}, {7904, 100, 0}}},
+        {"scaled first", 1024, 600, {{7902, 100, 0}, {7904, 100, 0}}},
+        {"the screen's width only", 800, 600, {{7903, 0, 0}}},
+        {"no picture", 0, 0, {{7903, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_device->PathOf("Storage Card"));
+        std::filesystem::remove_all(m_device->PathOf("Board"));
+        if (c.width > 0) {
+            const auto bmp = test_support::MakeBmp24(c.width, c.height, [](int x, int y) {
+                return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40);
+            });
+            m_device->WriteFile("Storage Card/Logo.bmp", std::string(bmp.begin(), bmp.end()));
+        }
+        m_host.messages.clear();
+        Take();
+        ASSERT_EQ(m_view->UpgradeSoft(5), 1);
+        EXPECT_EQ(Take(), (std::vector<Request>{Key(162, 6 << 8)}));
+        EXPECT_EQ(g_byUpgradeStep, 6);
+        for (int tick = 1; tick < 20; ++tick) m_view->UpdateView();
+        EXPECT_TRUE(m_host.messages.empty());
+        m_view->UpdateView();
+        EXPECT_EQ(m_host.messages, c.messages);
+        const bool done = c.messages.size() == 2;
+        EXPECT_EQ(m_device->Exists("Board/BootLogo.raw"), done);
+        EXPECT_FALSE(m_device->Exists("FlashDisk/Logo.bmp"));
+        if (done) {
+            EXPECT_TRUE(Take().empty());
+            for (int tick = 1; tick < 20; ++tick) m_view->UpdateView();
+            EXPECT_TRUE(Take().empty());
+            m_view->UpdateView();
+            EXPECT_EQ(m_device->ReadFile("Board/BootLogo.raw").size(), 800u * 480u * 4u);
+        }
+        EXPECT_EQ(Take(), (std::vector<Request>{Key(163, 0)}));
+        EXPECT_TRUE(GateOpen());
+        EXPECT_EQ(g_byUpgradeStep, 0);
+    }
 }
 
 }  // namespace

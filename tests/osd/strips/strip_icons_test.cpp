@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "osd/strips/strip_sources.h"
 #include "platform/bluetooth/fake_bluetooth_controls.h"
 #include "platform/ddraw/compositor.h"
 #include "platform/os/program_folder.h"
@@ -42,8 +43,12 @@ protected:
         for (uint32_t id = 1338; id <= 1345; ++id) Skin(id, ColourOf(id), 20, 16);
         for (uint32_t id : {704u, 705u}) Skin(id, ColourOf(id), 24, 24);
         m_root->m_byArea = 1;
+        // The strips are drawn over video that plays.
+        static const StripSources kVideoOn{[]() -> BOOL { return 0; }};
+        InstallStripSources(&kVideoOn);
     }
     void TearDown() override {
+        InstallStripSources(nullptr);
         if (m_ownBt) m_root->m_pBTData = m_programBt;
         m_bt.reset();
         if (m_ownBt) platform::os::SetProgramFolder("");

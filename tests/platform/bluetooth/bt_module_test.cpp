@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -426,6 +427,25 @@ TEST_F(BtModuleTest, TwoThousandEntriesArriveInAnySplitAndAreSearchedByLetters) 
     EXPECT_TRUE(m_module.GetAlphaStatus('K'));
 }
 
+TEST_F(BtModuleTest, ListFourDownloadsThePhoneBookAndEveryCallList) {
+    Start();
+    Connect();
+    ASSERT_TRUE(m_module.SendPhoneBookSyncConfirm(4));
+    EXPECT_EQ(TakeSent(), "PBSYNC 0\nPBSYNC 1\nPBSYNC 2\nPBSYNC 3\nPBSYNC 4\n");
+    Feed("PB 0|Ann|0170:1");
+    Feed("PBEND 0|1");
+    Feed("PB 3|Bob|123|2024-05-17|10:30");
+    Feed("PBEND 3|1");
+    int total = 0;
+    EXPECT_TRUE(m_module.PhoneBookIsComplete(0));
+    EXPECT_TRUE(m_module.GetPhoneBookTotal(0, &total));
+    EXPECT_EQ(total, 1);
+    EXPECT_TRUE(m_module.PhoneBookIsComplete(3));
+    EXPECT_FALSE(m_module.PhoneBookIsComplete(1));
+    EXPECT_TRUE(m_module.PhoneBookSyncing());  // lists 1, 2 and 4 still to come
+    EXPECT_EQ(m_module.GetMePBDownLoadNum(), 2);
+}
+
 TEST_F(BtModuleTest, IndexesListsAndCountsOutOfRangeGiveTheFailureValue) {
     Start();
     Connect();
@@ -556,22 +576,71 @@ TEST_F(BtModuleTest, TheLogMasksNumbersAndNamesAndIsKeptOnlyWhenAsked) {
     EXPECT_EQ(after.str(), text.str());
 }
 
-TEST_F(BtModuleTest, AnUpdateReportsItsProgressStepByStep) {
+TEST_F(BtModuleTest, AnUpdateReportsItsStepsAndEndsWithDoneOrFailed) {
+    using Report = std::pair<uint32_t, uint32_t>;
+    struct Case {
+        const char* name;
+        std::string image;  // "\Storage Card\BT.bin"; the boot loader and flasher hold bytes
+        std::vector<Report> last;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"image", "firmware", {{2, 100}, {3, 5}, {3, BtModule::kUpgradeDone}}, 13},
+        {"empty image", "", {{1, 3 | 3u << 16}, {3, 4}, {3, BtModule::kUpgradeFailed}}, 8},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"bootloader.bin", "flasher.bin"}) {
+            std::filesystem::create_directories(m_root.PathOf("Storage Card"));
+            std::ofstream(m_root.PathOf(std::string("Storage Card/") + file)) << "code";
+        }
+        std::ofstream(m_root.PathOf("Storage Card/BT.bin"), std::ios::trunc) << c.image;
+        {
+            std::lock_guard lock(g_host.mutex);
+            g_host.reports.clear();
+        }
+        ASSERT_TRUE(m_module.StartUpgradeBT());
+        EXPECT_TRUE(m_module.GetBluetoothFlag(5));
+        EXPECT_FALSE(m_module.StartUpgradeBT());
+        for (size_t step = 1; step <= c.count; ++step) {
+            m_clock->Advance(BtModule::kUpgradeStepMs);
+            ASSERT_TRUE(Eventually([&] {
+                std::lock_guard lock(g_host.mutex);
+                return g_host.reports.size() == step;
+            })) << step;
+            // The module runs until its last report was taken.
+            EXPECT_TRUE(m_module.GetBluetoothFlag(5)) << step;
+        }
+        m_clock->Advance(BtModule::kUpgradeStepMs);
+        EXPECT_TRUE(Eventually([&] { return !m_module.GetBluetoothFlag(5); }));
+        std::lock_guard lock(g_host.mutex);
+        EXPECT_EQ(g_host.reports.size(), c.count);
+        EXPECT_EQ(g_host.reports.front(), (Report{3, 1}));
+        const std::vector<Report> last(g_host.reports.end() - static_cast<long>(c.last.size()),
+                                       g_host.reports.end());
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+TEST_F(BtModuleTest, AnUpdateReportWaitsUntilTheHostTookTheLastOne) {
     Start();
     ASSERT_TRUE(m_module.StartUpgradeBT());
-    EXPECT_TRUE(m_module.GetBluetoothFlag(5));
-    EXPECT_FALSE(m_module.StartUpgradeBT());
-    for (uint32_t step = 1; step <= BtModule::kUpgradeSteps; ++step) {
-        m_clock->Advance(BtModule::kUpgradeStepMs);
-        ASSERT_TRUE(Eventually([&] {
-            std::lock_guard lock(g_host.mutex);
-            return g_host.reports.size() == step;
-        })) << step;
-    }
-    EXPECT_TRUE(Eventually([&] { return !m_module.GetBluetoothFlag(5); }));
+    m_clock->Advance(BtModule::kUpgradeStepMs);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(g_host.mutex);
+        return g_host.reports.size() == 1;
+    }));
+    m_module.SetBluetoothFlag(26, true);  // the host has not read it yet
+    for (int i = 0; i < 3; ++i) m_clock->Advance(BtModule::kUpgradeStepMs);
+    m_module.SetBluetoothFlag(26, false);
+    m_clock->Advance(BtModule::kUpgradeStepMs);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(g_host.mutex);
+        return g_host.reports.size() == 2;
+    }));
     std::lock_guard lock(g_host.mutex);
-    EXPECT_EQ(g_host.reports.front(), (std::pair<uint32_t, uint32_t>{1, 10}));
-    EXPECT_EQ(g_host.reports.back(), (std::pair<uint32_t, uint32_t>{10, 10}));
+    EXPECT_EQ(g_host.reports[1], (std::pair<uint32_t, uint32_t>{1, 1 | 3u << 16}));
 }
 
 TEST(BtLineReaderTest, LinesAreCutAtLineFeedsAndOverlongOnesDropped) {

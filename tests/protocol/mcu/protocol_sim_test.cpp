@@ -99,8 +99,8 @@ TEST_F(ProtocolSimTest, StartUpThenAKeyEachWay) {
     const SYSTEM_SETTINGS s = p.m_SysSettings;
     p.Lock(false);
     EXPECT_EQ(s.Audio.byAspChipType, 1);
-    EXPECT_EQ(s.SwcKeyTable.abyData[1], 1);
-    EXPECT_EQ(s.SwcKeyTable.abyData[2], 21);
+    EXPECT_EQ(s.SwcKeyTable.abyData[0], 1) << "entry 0 learned";
+    EXPECT_EQ(s.SwcKeyTable.abyData[1], 21) << "with key 21";
     EXPECT_EQ(s.wOsdLanguage, 'e' * 256 + 'n');
     EXPECT_EQ(s.byRatingLevel, 8);
     EXPECT_EQ(s.byRadioArea, 1);

@@ -1,7 +1,10 @@
 // The Bluetooth view's buffers, keys, flag messages, number hand-over and data poll.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/os/utf16.h"
 #include "tests/views/bt/bt_view_fixture.h"
 
 namespace {
@@ -377,6 +380,67 @@ TEST_F(BTViewTest, ConnectionChangeSendsTheIndicatorAndDrawsTheIcon) {
     EXPECT_EQ(m_host.icons, std::vector<BOOL>{1});
     EXPECT_EQ(m_host.navi, std::vector<uint32_t>{0});
     EXPECT_FALSE(Flag(34));
+}
+
+TEST_F(BTViewTest, CallPopUpByCallStatusWhenPollingAndWhenLeaving) {
+    struct Case {
+        int status;
+        bool leaving;
+        uint8_t viewId;
+        int32_t shownBefore;
+        BOOL dismissed;
+        uint8_t module, area;
+        std::vector<std::vector<uint32_t>> shows;
+        BOOL dismissedAfter;
+    };
+    const Case cases[] = {
+        {kBTCallIncoming, false, 2, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, false, 15, -1, 0, 1, 1, {}, 0},  // the telephone screen shows it already
+        {kBTCallIncoming, true, 15, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, false, 2, 1, 0, 1, 1, {}, 0},
+        {kBTCallIncoming, false, 2, -1, 1, 1, 1, {}, 1},  // the user dismissed it
+        {kBTCallActive, false, 2, 0, 0, 1, 1, {{17, 5, 1}}, 0},
+        {kBTCallActive, false, 2, 1, 0, 1, 1, {}, 0},
+        {kBTCallAlerting, false, 2, -1, 0, 2, 4, {{17, 5, 2}}, 0},
+        {kBTCallAlerting, false, 2, -1, 0, 2, 1, {}, 0},
+        {kBTCallAlerting, true, 2, 2, 0, 2, 4, {}, 0},
+        {kBTCallNone, false, 2, -1, 1, 1, 1, {}, 0},  // no call: the dismissal is forgotten
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << c.status << " leaving " << c.leaving << " view "
+                                        << int(c.viewId) << " shown " << c.shownBefore);
+        Reset();
+        CallState(c.status);
+        FakeBTMiniWin mini;
+        mini.shown = c.shownBefore;
+        mini.dismissed = c.dismissed;
+        m_host.miniWin = &mini;
+        m_host.viewId = c.viewId;
+        pSystemData->m_byModule = c.module;
+        pSystemData->m_byArea = c.area;
+        m_view->CallPopupCheck(c.leaving);
+        EXPECT_EQ(mini.shows, c.shows);
+        EXPECT_EQ(mini.dismissed, c.dismissedAfter);
+        m_host.miniWin = nullptr;
+    }
+}
+
+TEST_F(BTViewTest, RefusedNumberIsLoggedWithoutItsDigits) {
+    pSystemData->m_logEnable = 1;
+    platform::os::StrCopy(pSystemData->m_logPath, std::size(pSystemData->m_logPath), u"\\AppLog.txt");
+    Reset();
+    CallState(kBTCallNone);
+    const std::string number = "0301234567";
+    for (const std::string& text : {number + ";reboot", number + std::string(30, '9')}) {
+        Mark();
+        EXPECT_EQ(m_view->DialNumber(text), 0);
+        EXPECT_EQ(Calls(), std::vector<std::string>{});
+    }
+    std::ifstream in(m_device.Path() + "/AppLog.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("DialNumber"), std::string::npos) << log;
+    EXPECT_EQ(log.find("0301234"), std::string::npos) << log;
+    pSystemData->m_logEnable = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/os/utf16.h"
 #include "tests/views/disc/fake_sleep_clock.h"
 #include "tests/views/disc/mpeg_view_fixture.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -313,6 +314,25 @@ TEST_F(MpegViewScriptTest, ListMethodsAnswerTheList) {
     EXPECT_EQ(TakeKey(), (DecoderKey{241, 1, 2}));
     EXPECT_EQ(CallInt(u"MediaExistAudioOrVideo", {Int(2)}), 1);
     EXPECT_EQ(CallInt(u"GetMediaListPlayTpye"), 0);
+}
+
+TEST_F(MpegViewScriptTest, TheVideoWindowReadsAndClearsTheDiscViewsFlags) {
+    InstallVideoWindowPeers(nullptr);
+    const VideoWindowPeers& peers = CurrentVideoWindowPeers();
+    ASSERT_NE(peers.discVideoFlag, nullptr);
+    ASSERT_NE(peers.clearDiscVideoFlag, nullptr);
+    UiView().SetVideoFlag(kVideoFlagSubtitle, 1);
+    EXPECT_EQ(peers.discVideoFlag(kVideoFlagSubtitle), 1);
+    EXPECT_EQ(peers.discVideoFlag(kVideoFlagAudio), 0);
+    EXPECT_EQ(peers.discVideoFlag(200), 0);
+    peers.clearDiscVideoFlag(kVideoFlagSubtitle);
+    EXPECT_EQ(UiView().GetVideoFlag(kVideoFlagSubtitle), 0);
+    UiView().SetVideoFlag(kVideoFlagAngle, 1);
+    UI* ui = g_pUI;
+    g_pUI = nullptr;
+    EXPECT_EQ(peers.discVideoFlag(kVideoFlagAngle), 0) << "no UI manager: no disc view";
+    g_pUI = ui;
+    EXPECT_EQ(peers.discVideoFlag(kVideoFlagAngle), 1);
 }
 
 }  // namespace
