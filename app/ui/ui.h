@@ -27,6 +27,7 @@ class WallpaperView;
 class DabView;
 class MediaFace;
 class HdRadioView;
+class MpegView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -113,6 +114,13 @@ public:
     MediaFace* MediaObject() const;
     // The HD Radio view, or null while its slot holds another view.
     HdRadioView* HdRadioObject() const;
+    // The disc view, or null while its slot holds another view.
+    MpegView* MpegObject() const;
+    // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
+    // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
+    BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;
+    uint32_t DiscPlayState() const;
+    uint8_t DiscMediaType() const;
     // The setup view, or null while its slot holds another view.
     SetupView* SetupObject() const;
     UpgradeView* UpgradeObject() const;

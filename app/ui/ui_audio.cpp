@@ -65,9 +65,7 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
         case 1:
         case 3:
         case 4:
-            if (m_pMpegView) {
-                // [pending MpegView] state = m_pMpegView->GetPlayState() >> 16
-            }
+            state = DiscPlayState() >> 16;
             return MapPlayState(state, kDiscPlayStates);
         case 2:
             if (MediaFace* media = MediaObject()) state = media->GetPlayState();

@@ -129,8 +129,7 @@ void DiscKeypadKey(UI& ui, KeyCode, KeyState state) {
         return;
     }
     // The disc's media type: DVD video (1 or 3) only.
-    const CSystemData* root = GetSystemDataPointer();
-    const uint8_t mediaType = root && root->m_pMPEG ? root->m_pMPEG->m_byMediaType : 0;
+    const uint8_t mediaType = ui.DiscMediaType();
     if (mediaType != 3 && mediaType != 1) {
         ui.TxBeep(kBeepError);
         return;
@@ -174,7 +173,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
         case 1:
         case 3:
         case 4:
-            // [pending MpegView] MpegView::RearKeyHandle(key, state) on the disc view
+            if (ui.MpegObject() && !ui.DiscRearKeyHandle(key, state)) ui.TxBeep(kBeepError);
             break;
         case 2:
             if (MediaFace* media = ui.MediaObject()) media->RearKeyHandle(key, state);

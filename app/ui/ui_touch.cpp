@@ -82,7 +82,12 @@ BOOL UI::TouchButtonUpProc(uint32_t message, platform::win::WParam wParam, platf
 BOOL UI::TouchMoveProc(uint32_t message, platform::win::WParam wParam, platform::win::LParam lParam) {
     if (VideoShown(*this) && (SysStatus() & kSysOsdState)) {
         if (m_pVideoWindow->IsOsdShown()) ForwardToOsd(*this, message, wParam, lParam);
-        // [pending MpegView] screen 1-4, no keypad, media type not 1, 3, 5: RepMpegTsPos(lParam, 1)
+        const uint8_t media = DiscMediaType();
+        CDDrawControl* osd = OsdControl();
+        CProtocol* protocol = RootProtocol();
+        if (protocol && IsDiscScreen(ViewID) && !(osd && osd->IsKeypadShown()) && media != 1 && media != 3 &&
+            media != 5)
+            protocol->RepMpegTsPos(static_cast<uint32_t>(lParam), 1);
     }
     const uint32_t sys = SysStatus();
     if ((sys & kSysMonitorOn) || (sys & kSysWaitPowerOff) || ViewID == kViewHome) return 1;

@@ -18,6 +18,7 @@
 #include "views/dab/dab_view.h"
 #include "views/media/media_view.h"
 #include "views/hd/hd_radio_view.h"
+#include "views/disc/mpeg_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -51,6 +52,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Factory, &Make<FactoryView>},
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
+    {ViewKind::Disc, &Make<MpegView>},
 };
 // clang-format on
 
@@ -112,4 +114,25 @@ BOOL UI::IsBTConnected() {
 uint8_t UI::GetBTServiceSupport() {
     BTView* bt = BTObject();
     return bt ? bt->GetServiceSupport() : 0;
+}
+
+MpegView* UI::MpegObject() const {
+    return dynamic_cast<MpegView*>(m_pMpegView);
+}
+
+// The disc view's operations that the key, touch and audio handling of the manager call; each answers
+// as for a missing view while the slot holds another one.
+BOOL UI::DiscRearKeyHandle(KeyCode key, KeyState state) const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->RearKeyHandle(key, state) : 0;
+}
+
+uint32_t UI::DiscPlayState() const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->GetPlayState() : 0;
+}
+
+uint8_t UI::DiscMediaType() const {
+    MpegView* disc = MpegObject();
+    return disc ? disc->GetCurMediaType() : 0;
 }

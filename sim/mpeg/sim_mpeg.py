@@ -32,9 +32,16 @@ MAX_NAME_CODES = 125
 LINE_BYTES_PER_SECOND = 115200 / 10  # 8 data bits, a start and a stop bit
 NO_ANSWER = (3, 7, 24, 31)  # frames the decoder takes without answering (3 has its own, 131)
 
-STOPPED, PLAYING, PAUSED = 0, 1, 2
-KEY_PLAY, KEY_STOP, KEY_NEXT, KEY_PREV, KEY_FF, KEY_REW, KEY_REPEAT = range(17, 24)
+# Play states as the high nibble of the play-status byte; the low nibble is the winding speed.
+PLAYING, PAUSED, STOPPED, FORWARD, REWIND = 2, 3, 4, 6, 7
+KEY_PLAY, KEY_STOP, KEY_NEXT, KEY_PREV, KEY_FF, KEY_REW = 17, 19, 20, 21, 22, 23
+KEY_REPEAT, KEY_MODE3, KEY_MODE4 = 27, 29, 30
+KEY_DIGIT0, KEY_DIGIT9 = 32, 41
+KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER = 45, 46, 47, 48, 49
+KEY_MENU, KEY_AUDIO, KEY_SUBTITLE, KEY_ANGLE, KEY_ZOOM = 52, 53, 54, 55, 56
 KEY_PLAY_FILE = 241
+WIND_SPEEDS = 4
+ZOOM_STEPS = 5
 
 
 def be16(v: int) -> bytes:
@@ -55,7 +62,21 @@ class SimMpeg(SerialPeer):
         self.count_override: tuple[int, int] | None = None  # (folders, files) told in 139
         self.playing = self._first_playable()
         self.state = PLAYING
-        self.play_mode = 0
+        self.speed = 0                     # winding speed 1..4 while winding
+        self.play_mode = 0                 # bits 0-2 repeat, bit 3 and bit 4 two more switches
+        self.menu = 0                      # 1 inside a DVD menu
+        self.cursor = 0                    # the highlighted menu button
+        self.zoom = 0
+        self.audio = [1, 2]                # stream number and count, shown in the next 140
+        self.subtitle = [0, 2]
+        self.angle = [1, 2]
+        self.digits: list[int] = []        # digit keys since the last enter
+        self.entered: list[list[int]] = []  # the digits of each enter
+        self.keys: list[tuple[int, int, int]] = []  # every key request (key, arg, value)
+        self.withheld: set[int] = set()    # name codes answered only once released
+        self.bit_rate = 320
+        self.dvd = [1, 1, 1, 1]            # title, title count, chapter, chapter count (DVD media)
+        self.languages = [b"en", b"de"]    # audio and subtitle language texts
         self.time = 0
         self.report_period = report_period
         self.violations: list[str] = []
@@ -108,12 +129,14 @@ class SimMpeg(SerialPeer):
         self.playing = index % len(files)
         self.time = 0
         self.state = PLAYING
+        self.speed = 0
         self._report_state()
         self._report_position()
 
-    def _set_state(self, state: int) -> None:
-        if state != self.state:
+    def _set_state(self, state: int, speed: int = 0) -> None:
+        if state != self.state or speed != self.speed:
             self.state = state
+            self.speed = speed
             self._report_state()
 
     def _current(self):
@@ -121,12 +144,17 @@ class SimMpeg(SerialPeer):
         return files[self.playing] if files else None
 
     def _play_status(self) -> bytes:
-        return bytes([self.media_type if self.loaded else 0, self.state << 4, self.play_mode])
+        return bytes([self.media_type if self.loaded else 0, self.state << 4 | self.speed, self.play_mode])
 
     def _position_head(self) -> bytes:
         f = self._current()
         total = len(self.catalogue.files)
-        return (bytes([f.kind if f else 0]) + be16(self.playing) + be16(total) + b"\x00" +
+        if self.media_type in (1, 3):  # a DVD tells chapter, title and their counts in their place
+            title, titles, chapter, chapters = self.dvd
+            numbers = bytes([chapter, title, chapters, titles])
+        else:
+            numbers = be16(self.playing) + be16(total)
+        return (bytes([f.kind if f else 0]) + numbers + bytes([self.menu]) +
                 be16(self.time) + be16(3600) + be16(f.length if f else 0))
 
     def _position_answer(self) -> bytes:
@@ -135,8 +163,9 @@ class SimMpeg(SerialPeer):
         return self._position_head() + be16(f.parent if f else 0) + be16(folders) + be16(files)
 
     def _position_report(self) -> bytes:
-        return (self._position_head() + bytes(6) + bytes([1, 2, 0, 0]) + b"en\x00\x00" +
-                bytes([0, 1]) + b"de\x00\x00" + bytes([1, 1]) + be16(320))
+        audio, subtitle = (t[:4].ljust(4, b"\x00") for t in self.languages)
+        return (self._position_head() + bytes(6) + bytes(self.audio) + bytes([0, 0]) + audio +
+                bytes(self.subtitle) + subtitle + bytes(self.angle) + be16(self.bit_rate))
 
     def _report_state(self) -> None:
         self.send(138, self._play_status())
@@ -227,6 +256,8 @@ class SimMpeg(SerialPeer):
                 code = data[2 + 2 * i] << 8 | data[3 + 2 * i]
                 self.name_asks[code] = self.name_asks.get(code, 0) + 1
                 name = cat.name(code)
+                if code in self.withheld:
+                    continue
                 if name is None:
                     self._violation(f"name asked for code {code} outside the catalogue")
                     continue
@@ -256,8 +287,12 @@ class SimMpeg(SerialPeer):
             self.send(242)
 
     def _key(self, key: int, arg: int, value: int) -> None:
+        self.keys.append((key, arg, value))
         if key == KEY_PLAY:
-            self._set_state(PAUSED if self.state == PLAYING else PLAYING)
+            if self.state in (FORWARD, REWIND):
+                self._set_state(PLAYING)
+            else:
+                self._set_state(PAUSED if self.state == PLAYING else PLAYING)
         elif key == KEY_STOP:
             self._set_state(STOPPED)
         elif key == KEY_NEXT:
@@ -265,11 +300,36 @@ class SimMpeg(SerialPeer):
         elif key == KEY_PREV:
             self._play(self.playing - 1)
         elif key in (KEY_FF, KEY_REW):
-            self.time = max(0, self.time + (10 if key == KEY_FF else -10))
-            self._report_position()
+            # Each step winds one speed faster, from 1 to 4 and round again.
+            state = FORWARD if key == KEY_FF else REWIND
+            speed = self.speed % WIND_SPEEDS + 1 if self.state == state else 1
+            self._set_state(state, speed)
         elif key == KEY_REPEAT:
-            self.play_mode = (self.play_mode + 1) % 4
+            self.play_mode = (self.play_mode & ~0x07) | ((self.play_mode & 0x07) + 1) % 4
             self._report_state()
+        elif key in (KEY_MODE3, KEY_MODE4):
+            self.play_mode ^= 0x08 if key == KEY_MODE3 else 0x10
+            self._report_state()
+        elif KEY_DIGIT0 <= key <= KEY_DIGIT9:
+            self.digits.append(key - KEY_DIGIT0)
+        elif key == KEY_MENU:
+            self.menu ^= 1
+            self.cursor = 0
+            self._report_position()
+        elif key in (KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT) and self.menu:
+            self.cursor = max(0, self.cursor + (1 if key in (KEY_DOWN, KEY_RIGHT) else -1))
+        elif key == KEY_ENTER:
+            self.entered.append(self.digits)
+            self.digits = []
+            if self.menu:
+                self.menu = 0
+                self._report_position()
+        elif key in (KEY_AUDIO, KEY_SUBTITLE, KEY_ANGLE):
+            stream = {KEY_AUDIO: self.audio, KEY_SUBTITLE: self.subtitle, KEY_ANGLE: self.angle}[key]
+            stream[0] = stream[0] % stream[1] + 1
+        elif key == KEY_ZOOM:
+            self.zoom = (self.zoom + 1) % ZOOM_STEPS
+            self.send(175, bytes([self.zoom]))
         elif key == KEY_PLAY_FILE:
             if value < len(self.catalogue.files):
                 self._play(value)
@@ -293,6 +353,17 @@ class SimMpeg(SerialPeer):
             self.device[0] = 0
             self.send(132, bytes(self.device))
             self._report_state()
+
+    def play_file(self, index: int) -> None:
+        """The decoder starts file index of its catalogue, as if the unit had chosen it."""
+        with self.lock:
+            if 0 <= index < len(self.catalogue.files):
+                self._play(index)
+
+    def file_index(self, kinds) -> int:
+        """The first file of the catalogue whose kind is one of kinds."""
+        with self.lock:
+            return next(i for i, f in enumerate(self.catalogue.files) if f.kind in kinds)
 
     def restart(self) -> None:
         self.send(242)
@@ -326,6 +397,18 @@ class SimMpeg(SerialPeer):
                 self.device = (ints(args) + [0] * 5)[:5]
                 self.send(132, bytes(self.device))
 
+        def withhold(args):
+            with self.lock:
+                self.withheld = set(ints(args))
+
+        def dvd(args):
+            with self.lock:
+                self.dvd = (ints(args) + [1, 1, 1, 1])[:4]
+
+        def languages(args):
+            with self.lock:
+                self.languages = [a.encode("ascii") for a in (list(args) + ["", ""])[:2]]
+
         def counts(args):
             with self.lock:
                 self.count_override = tuple(ints(args)) if args else None
@@ -354,6 +437,11 @@ class SimMpeg(SerialPeer):
             "video": lambda a: self.send(158, bytes(ints(a)[:1])),
             "unsupported": lambda a: self.send(ints(a)[0], b""),  # 166 to 169
             "zoom": lambda a: self.send(175, bytes(ints(a)[:1])),
+            "withhold": withhold,
+            "bitrate": set_attr("bit_rate"),
+            "dvd": dvd,
+            "menu": set_attr("menu"),
+            "lang": languages,
             "play": lambda a: self._key(KEY_PLAY_FILE, 0, ints(a)[0]),
             "send": send,
             "drop": drop,
@@ -366,6 +454,8 @@ HELP = """sim-mpeg control: load [TYPE] | eject | media TYPE | busy 0|1 | silent
 updatetime SECONDS | updatefail 0|1 |
 display D0 D1 D2 D3 D4 | counts [FOLDERS FILES] | generate FOLDERS FILES | restart (242) |
 reset [V] (159) | notice (156) | video N (158) | unsupported 166..169 | zoom Z (175) | play FILE |
+withhold [CODE..] (names held back) | bitrate KBPS | dvd TITLE TITLES CHAPTER CHAPTERS | menu 0|1 |
+lang AUDIO SUBTITLE (the next 140) |
 send CMD [BYTES..] | drop CMD [COUNT] | frames | violations"""
 
 

@@ -436,7 +436,8 @@ class Session:
 
     def __init__(self, program: Path | str = PROGRAM, args=(), ports: dict[str, str] | None = None,
                  env: dict | None = None, peers=("mcu",), peer_options: dict | None = None,
-                 area: int | None = None, player: dict | None = None, **sim_options):
+                 area: int | None = None, module: int | None = None, player: dict | None = None,
+                 **sim_options):
         unknown = [name for name in peers if name not in PEERS]
         if unknown:
             raise ValueError(f"no simulated peer {unknown} (there are {sorted(PEERS)})")
@@ -449,6 +450,8 @@ class Session:
         self.root = DeviceRoot()
         if area is not None:
             set_sale_area(self.root, area)
+        if module is not None:
+            set_customer_model(self.root, module)
         self.peers: dict[str, object] = {}
         self._logs = []
         self.tk: Tk58 | None = None
@@ -527,6 +530,13 @@ def set_sale_area(root: "DeviceRoot", area: int) -> None:
     ini = root.path("\\FlashDisk\\TK58\\system.ini")
     text = ini.read_text(encoding="utf-8")
     ini.write_text(re.sub(r"(?m)^Area=.*$", f"Area={area}", text), encoding="utf-8")
+
+
+def set_customer_model(root: "DeviceRoot", module: int) -> None:
+    """Sets [CustomerModel] Module of the root's system.ini."""
+    ini = root.path("\\FlashDisk\\TK58\\system.ini")
+    text = ini.read_text(encoding="utf-8")
+    ini.write_text(re.sub(r"(?m)^Module=.*$", f"Module={module}", text), encoding="utf-8")
 
 
 def program_copy_without(folder: Path, *names: str) -> Path:

@@ -13,12 +13,21 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "protocol/video/tw_ctrl.h"
+#include "views/disc/mpeg_view.h"
 
 using platform::os::LockGuard;
 
 namespace {
 
-// The docked player's entries go to the iPod client; the disc view's stay empty until it exists.
+// The disc view's one-shot video flags, read and cleared through the UI manager's disc view; the
+// docked player's entries go to the iPod client.
+uint8_t DiscVideoFlag(uint8_t index) {
+    MpegView* disc = g_pUI ? g_pUI->MpegObject() : nullptr;
+    return disc ? disc->GetVideoFlag(index) : 0;
+}
+void ClearDiscVideoFlag(uint8_t index) {
+    if (MpegView* disc = g_pUI ? g_pUI->MpegObject() : nullptr) disc->SetVideoFlag(index, 0);
+}
 uint32_t ProgramiPodPlayingMedia() {
     CSystemData* root = pSystemData;
     return root && root->m_piPodData ? root->m_piPodData->GetCurrPlayingMedia() : 0;
@@ -27,7 +36,9 @@ void ProgramSetiPodFlag(uint8_t flag, uint8_t on) {
     CSystemData* root = pSystemData;
     if (root && root->m_piPodData) root->m_piPodData->SetiPodFlag(flag, on != 0);
 }
-const VideoWindowPeers kProgramPeers{nullptr, nullptr, ProgramiPodPlayingMedia, ProgramSetiPodFlag};
+
+const VideoWindowPeers kProgramPeers{&DiscVideoFlag, &ClearDiscVideoFlag, &ProgramiPodPlayingMedia,
+                                     &ProgramSetiPodFlag};
 const VideoWindowPeers* g_peers = &kProgramPeers;
 
 constexpr uint8_t kViewTv = 8;
@@ -443,7 +454,6 @@ void VideoWindow::Update() {
     }
     if (g_byKeySource != kKeyOriginRemote || IsVideoOff()) return;
     const VideoWindowPeers& peers = CurrentVideoWindowPeers();
-    // [pending MpegView] MpegView::GetVideoFlag / SetVideoFlag (flag, 0) on the disc view (through the peers)
     if (!peers.discVideoFlag) return;
     for (const FlagStrip& f : kFlagStrips) {
         if (!peers.discVideoFlag(f.flag)) continue;
