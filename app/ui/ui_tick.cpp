@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/base/view_base.h"
+#include "views/navi/navi_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
@@ -150,7 +151,7 @@ bool UI::ModulesDown() const {
     }
     if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
     // [pending MediaView] if (media view && !media->IsMediaExitDone()) return false;
-    // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
+    if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "views/aux_input/aux_view.h"
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
+#include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
     {ViewKind::Factory, &Make<FactoryView>},
     {ViewKind::AV, &Make<AuxView>},
+    {ViewKind::Navi, &Make<NaviView>},
 };
 // clang-format on
 
@@ -86,6 +88,10 @@ SetupView* UI::SetupObject() const {
 
 UpgradeView* UI::UpgradeObject() const {
     return dynamic_cast<UpgradeView*>(m_pUpgradeView);
+}
+
+NaviView* UI::NaviObject() const {
+    return dynamic_cast<NaviView*>(m_pNaviView);
 }
 
 BTView* UI::BTObject() const {
