@@ -193,8 +193,8 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
 
 void NothingKey(UI&, KeyCode, KeyState) {}
 
-void NaviKey(UI&, KeyCode, KeyState) {
-    // [pending UI] NaviKeyProc(state);
+void NaviKey(UI& ui, KeyCode, KeyState state) {
+    ui.NaviKeyProc(state);
 }
 
 void TunerKey(UI& ui, KeyCode, KeyState state) {
@@ -224,8 +224,8 @@ void TelephoneKey(UI& ui, KeyCode, KeyState state) {
     if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
 }
 
-void NaviProcessKey(UI&, KeyCode, KeyState) {
-    // [pending UI] NaviProcessKeyProc(state);
+void NaviProcessKey(UI& ui, KeyCode, KeyState state) {
+    ui.NaviProcessKeyProc(state);
 }
 
 constexpr KeyCode kPowerKey = 1;
@@ -415,7 +415,7 @@ void UI::CloseShortCutBar() {
 
 void UI::GoHome() {
     m_dwFlags |= kUIFlagHomeKey;
-    // [pending UI] if (NaviOnTop()) ShowNaviView(0, 0);
+    if (IsNaviForground()) ShowNaviView(0, 0);
     if (CameraWithGear()) {
         m_dwFlags &= ~kUIFlagHomeKey;
         return;

@@ -4,6 +4,7 @@
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "views/navi/navi_view.h"
 #include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
@@ -194,15 +195,15 @@ void UI::OpenUIView(uint8_t id) {
     }
 
     xChangeMpuStatus(kMpuViewSwitch, 0);
-    // [pending UI] UpdateReturnView()
+    UpdateReturnView();
 
     if (id == kViewCamera) {
         if (ViewID == kViewMpu) DestroyUIView(kViewMpu);
-        // [pending UI] xIntoCamera()
+        xIntoCamera();
         return;
     }
     if (id == kViewNavi) {
-        // [pending UI] the navigation program comes to the front instead of a screen (ShowNaviView)
+        OpenNaviView();
         return;
     }
     if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() &&
@@ -363,9 +364,8 @@ ViewBase* UI::GetViewObject(uint8_t id) const {
 }
 
 BOOL UI::IsNaviAvailable() const {
-    if (!NaviObject()) return 0;
-    // [pending NaviView] return NaviObject()->IsNaviAvailable();
-    return 0;
+    NaviView* navi = NaviObject();
+    return navi ? navi->IsNaviAvailable() : 0;
 }
 
 BOOL UI::IsProgramAvailable(uint8_t id) const {

@@ -19,6 +19,7 @@
 #include "views/media/media_view.h"
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
+#include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
+    {ViewKind::Navi, &Make<NaviView>},
 };
 // clang-format on
 
@@ -100,6 +102,10 @@ SetupView* UI::SetupObject() const {
 
 UpgradeView* UI::UpgradeObject() const {
     return dynamic_cast<UpgradeView*>(m_pUpgradeView);
+}
+
+NaviView* UI::NaviObject() const {
+    return dynamic_cast<NaviView*>(m_pNaviView);
 }
 
 BTView* UI::BTObject() const {
