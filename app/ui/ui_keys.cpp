@@ -15,6 +15,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
+#include "views/tv/tv_view.h"
 #include "views/video/video_window.h"
 
 using namespace ui_status;
@@ -177,7 +178,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             // [pending MediaView] MediaView::RearKeyHandle(key, state) on the media view
             break;
         case 8:
-            // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view
+            if (TvView* tv = ui.TvObject()) tv->RearKeyHandle(key, state);
             break;
         case 16:
             // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view

@@ -17,6 +17,7 @@
 #include "views/bt/bt_view.h"
 #include "views/dab/dab_view.h"
 #include "views/radio/radio_view.h"
+#include "views/tv/tv_view.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::OsdLanguage, &Make<OsdLanguageView>},
     {ViewKind::Factory, &Make<FactoryView>},
     {ViewKind::AV, &Make<AuxView>},
+    {ViewKind::TV, &Make<TvView>},
 };
 // clang-format on
 
@@ -90,6 +92,10 @@ UpgradeView* UI::UpgradeObject() const {
 
 BTView* UI::BTObject() const {
     return dynamic_cast<BTView*>(m_pBTView);
+}
+
+TvView* UI::TvObject() const {
+    return dynamic_cast<TvView*>(m_pTvView);
 }
 
 BOOL UI::IsBTConnected() {

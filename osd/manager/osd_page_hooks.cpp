@@ -4,12 +4,17 @@
 
 #include <array>
 
+#include "osd/bars/dvbt_bar.h"
 #include "osd/manager/draw_control.h"
 
 namespace {
 
-// One row per page unit; none exists yet.
-constexpr std::array<OsdPageRow, 0> kPages{};
+// One row per page unit (kept one per line so that rows added side by side merge cleanly).
+// clang-format off
+constexpr OsdPageRow kPages[] = {
+    {kDvbtOsdMode, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvbtBar::GetInstance(); }},
+};
+// clang-format on
 
 // The strips and the picture adjust page are the manager's own drawing.
 const OsdPageHookTable kHooks = [] {
@@ -24,6 +29,10 @@ const OsdPageHookTable kHooks = [] {
     hooks.drawRdsIcons = [](CDDrawControl& m) { m.PaintRdsIcons(); };
     hooks.playTimePanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintPlayTimePanel(kind); };
     hooks.videoInfoPanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintVideoInfoPanel(kind); };
+    hooks.dvbtShowScanProgress = [](CDDrawControl&) -> BOOL {
+        CDvbtBar* bar = CDvbtBar::GetInstance();
+        return bar ? bar->ShowScanProgress() : 0;
+    };
     return hooks;
 }();
 
