@@ -32,6 +32,7 @@ class SetupView;
 class UpgradeView;
 class PwdLockView;
 class BTView;
+class TvView;
 class NaviView;
 class CProtocol;
 class CDDrawControl;
@@ -128,6 +129,8 @@ public:
     void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
     // The Bluetooth view, or null while its slot holds another view.
     BTView* BTObject() const;
+    // The TV view, or null while its slot holds another view.
+    TvView* TvObject() const;
 
     // Creates the program's own views.
     UI();

@@ -18,6 +18,7 @@
 #include "protocol/hd/hd_data.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
+#include "views/tv/tv_view.h"
 #include "views/video/video_window.h"
 
 using namespace ui_status;
@@ -179,7 +180,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             if (MediaFace* media = ui.MediaObject()) media->RearKeyHandle(key, state);
             break;
         case 8:
-            // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view
+            if (TvView* tv = ui.TvObject()) tv->RearKeyHandle(key, state);
             break;
         case 16:
             // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view

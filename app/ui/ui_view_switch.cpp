@@ -415,8 +415,6 @@ void UI::PollViewData() {
     // The views' data polls, in this order; a view without data of its own polls nothing.
     for (ViewKind kind : kPollOrder) {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
-        // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
-        if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
     if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }

@@ -21,6 +21,7 @@
 #include "views/disc/mpeg_view.h"
 #include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
+#include "views/tv/tv_view.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
     {ViewKind::Navi, &Make<NaviView>},
+    {ViewKind::TV, &Make<TvView>},
 };
 // clang-format on
 
@@ -110,6 +112,10 @@ NaviView* UI::NaviObject() const {
 
 BTView* UI::BTObject() const {
     return dynamic_cast<BTView*>(m_pBTView);
+}
+
+TvView* UI::TvObject() const {
+    return dynamic_cast<TvView*>(m_pTvView);
 }
 
 BOOL UI::IsBTConnected() {
