@@ -124,12 +124,16 @@ TEST_F(DvbtBarTest, EpgStatusShowsTheEpgBarAndWritesTheGuideRegisters) {
     EXPECT_EQ(Osd().m_bySubBar, kDvbtSubBarEpg);
     EXPECT_EQ(Bar().ButtonCount(), kEpgBarRows);
     for (uint8_t row = 1; row < kEpgBarRows; ++row) EXPECT_TRUE(ArtShown(kEpgArt[row])) << int(row);
-    if (tw->IsOpen()) EXPECT_EQ(tw->CheckEPGMode(), 1);
+    if (tw->IsOpen()) {
+        EXPECT_EQ(tw->CheckEPGMode(), 1);
+    }
     // Exit puts the registers back and leaves for the main bar.
     Touch(120, 400);
     EXPECT_EQ(Data().GetEPGStatus(), 0);
     EXPECT_EQ(Osd().m_bySubBar, kDvbtSubBarMain);
-    if (tw->IsOpen()) EXPECT_EQ(tw->CheckEPGMode(), 0);
+    if (tw->IsOpen()) {
+        EXPECT_EQ(tw->CheckEPGMode(), 0);
+    }
 }
 
 TEST_F(DvbtBarTest, ChannelScanOpensClosesAndStopsAndBackWaitsForTheScan) {

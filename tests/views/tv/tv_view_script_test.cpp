@@ -81,7 +81,9 @@ TEST_F(TvViewScriptTest, EveryMethodRefusesAnotherArgumentCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::os::ToUtf8(c.name));
         EXPECT_FALSE(Call(c.name, std::vector<ScriptValue>(c.argc + 1, Int(0))));
-        if (c.argc > 0) EXPECT_FALSE(Call(c.name, std::vector<ScriptValue>(c.argc - 1, Int(0))));
+        if (c.argc > 0) {
+            EXPECT_FALSE(Call(c.name, std::vector<ScriptValue>(c.argc - 1, Int(0))));
+        }
     }
     EXPECT_TRUE(Sent().empty()) << "a refused call does nothing";
 }
