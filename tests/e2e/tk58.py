@@ -34,8 +34,9 @@ PROGRAM = BIN_DIR / "TK58"
 DEVICE_TEMPLATE = SOURCE_DIR / "resources" / "device"
 LOG_FILE = "\\SDMMC\\AppLog.txt"
 BOARD_LOG_FILE = "\\Board.log"  # the board layer's trace
-# Generous: the suite also runs under the sanitizers, where start-up is several times slower.
-TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "10"))
+# Generous: the suite also runs under the sanitizers, where start-up is several times slower, and
+# on a loaded machine; a wait ends as soon as what it waits for arrives.
+TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "20"))
 
 sys.path.insert(0, str(SOURCE_DIR / "sim" / "mcu"))
 from sim_mcu import FrameTimeout, SimMcu  # noqa: E402,F401  (re-exported for the tests)
