@@ -143,6 +143,26 @@ TEST_F(UpgradeBTTest, TheModuleUpdateEndsWithStepSixOrFails) {
     }
 }
 
+TEST_F(UpgradeBTTest, TheItemReachesItsEndWhileAnotherScreenIsShown) {
+    ASSERT_EQ(m_view->UpgradeSoft(3), 1);
+    Take();
+    BT().SetBluetoothFlag(kFlagUpgrading, true);
+    // The card was taken out: the layout went home.
+    ASSERT_NE(m_ui->m_pHomeView, nullptr);
+    m_ui->CurrentViewObj = m_ui->m_pHomeView;
+    ASSERT_TRUE(m_fake.FakeBluetoothCallback(7, 3, 1));
+    m_ui->TimerTick();
+    EXPECT_EQ(m_host.messages, (std::vector<UpgradeMessage>{{7904, 1, 0}}));
+    BT().SetBluetoothFlag(kFlagUpgrading, false);
+    m_ui->TimerTick();
+    EXPECT_EQ(m_host.messages.back(), (UpgradeMessage{7903, 0, 0}));
+    std::vector<Request> keys;
+    for (const Request& r : Take())
+        if (r.cmd == 12 && (r.data[0] == 162 || r.data[0] == 163)) keys.push_back(r);
+    EXPECT_EQ(keys, (std::vector<Request>{Key(163, 0)}));
+    EXPECT_EQ(g_byUpgradeStep, 0);
+}
+
 TEST_F(UpgradeBTTest, AModuleThatRefusesTheUpdateEndsTheItem) {
     m_fake.FakeBluetoothAnswer("StartUpgradeBT", false);
     EXPECT_EQ(m_view->UpgradeSoft(3), 0);
