@@ -385,6 +385,14 @@ class Tk58:
         except FileNotFoundError:
             return ""
 
+    def wait_exit(self, timeout: float = TIMEOUT) -> int:
+        """Waits for the program to end by itself (no quit is sent) and answers its exit code."""
+        try:
+            return self._proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"TK58 did not end within {timeout} s; stderr:\n"
+                                 f"{self.stderr_text()[-2000:]}") from None
+
     def stop(self, timeout: float = TIMEOUT) -> int:
         """Sends "quit" and waits for the exit code; a program that does not end in time is killed
         and the stop fails."""
