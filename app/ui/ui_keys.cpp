@@ -182,7 +182,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view
             break;
         case 16:
-            // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view
+            ui.iPodRearKeyHandle(key, state);
             break;
         default:
             ui.TxBeep(kBeepError);

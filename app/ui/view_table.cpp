@@ -19,6 +19,7 @@
 #include "views/media/media_view.h"
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
+#include "views/ipod/ipod_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
+    {ViewKind::iPod, &Make<iPodView>},
 };
 // clang-format on
 
@@ -118,6 +120,15 @@ uint8_t UI::GetBTServiceSupport() {
 
 MpegView* UI::MpegObject() const {
     return dynamic_cast<MpegView*>(m_pMpegView);
+}
+
+iPodView* UI::iPodObject() const {
+    return dynamic_cast<iPodView*>(m_piPodView);
+}
+
+BOOL UI::iPodRearKeyHandle(KeyCode key, KeyState state) const {
+    iPodView* ipod = iPodObject();
+    return ipod ? ipod->RearKeyHandle(key, state) : 0;
 }
 
 // The disc view's operations that the key, touch and audio handling of the manager call; each answers

@@ -4,14 +4,16 @@
 
 #include <array>
 
+#include "osd/bars/ipod_video_bar.h"
 #include "osd/bars/sd_video_bar.h"
 #include "osd/manager/draw_control.h"
 
 namespace {
 
 // One row per page unit.
-constexpr std::array<OsdPageRow, 1> kPages{{
+constexpr std::array<OsdPageRow, 2> kPages{{
     {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
+    {kiPodBarMode, kiPodBarKind, [](CDDrawControl&) -> CDDrawPage* { return CiPodVideoBar::GetInstance(); }},
 }};
 
 // The strips and the picture adjust page are the manager's own drawing.
@@ -27,6 +29,24 @@ const OsdPageHookTable kHooks = [] {
     hooks.drawRdsIcons = [](CDDrawControl& m) { m.PaintRdsIcons(); };
     hooks.playTimePanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintPlayTimePanel(kind); };
     hooks.videoInfoPanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintVideoInfoPanel(kind); };
+    hooks.iPodBarShow = [](CDDrawControl&) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->Show(0, 0, 0) : 0;
+    };
+    hooks.iPodSimpleBar = [](CDDrawControl&, uint32_t) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->ShowSimple() : 0;
+    };
+    hooks.iPodButtonRefresh = [](CDDrawControl&, uint32_t index) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        if (!bar) return 0;
+        if (index == 0) {
+            bar->RefreshPlayButton();
+        } else {
+            bar->RefreshRepeatButton();
+        }
+        return 1;
+    };
     return hooks;
 }();
 
