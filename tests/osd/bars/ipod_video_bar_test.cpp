@@ -34,7 +34,7 @@ protected:
             return 1;
         };
         InstallOsdPages(OsdPageTable(), &m_hooks);
-        m_sources.isVideoOff = [] -> BOOL { return 0; };
+        m_sources.isVideoOff = []() -> BOOL { return 0; };
         InstallStripSources(&m_sources);
         Ui().ViewID = 16;
         m_data = std::make_unique<CiPodData>(&m_calls, &m_ipodHost);
