@@ -28,6 +28,7 @@ class DabView;
 class MediaFace;
 class HdRadioView;
 class MpegView;
+class iPodView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -117,6 +118,10 @@ public:
     HdRadioView* HdRadioObject() const;
     // The disc view, or null while its slot holds another view.
     MpegView* MpegObject() const;
+    // The iPod view, or null while its slot holds another view.
+    iPodView* iPodObject() const;
+    // Its rear-seat keys; 0 without the view or a ready player.
+    BOOL iPodRearKeyHandle(KeyCode key, KeyState state) const;
     // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
     // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;

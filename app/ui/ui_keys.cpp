@@ -183,7 +183,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             if (TvView* tv = ui.TvObject()) tv->RearKeyHandle(key, state);
             break;
         case 16:
-            // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view
+            ui.iPodRearKeyHandle(key, state);
             break;
         default:
             ui.TxBeep(kBeepError);

@@ -20,6 +20,7 @@
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
 #include "views/navi/navi_view.h"
+#include "views/ipod/ipod_view.h"
 #include "views/radio/radio_view.h"
 #include "views/tv/tv_view.h"
 
@@ -57,6 +58,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Disc, &Make<MpegView>},
     {ViewKind::Navi, &Make<NaviView>},
     {ViewKind::TV, &Make<TvView>},
+    {ViewKind::iPod, &Make<iPodView>},
 };
 // clang-format on
 
@@ -130,6 +132,15 @@ uint8_t UI::GetBTServiceSupport() {
 
 MpegView* UI::MpegObject() const {
     return dynamic_cast<MpegView*>(m_pMpegView);
+}
+
+iPodView* UI::iPodObject() const {
+    return dynamic_cast<iPodView*>(m_piPodView);
+}
+
+BOOL UI::iPodRearKeyHandle(KeyCode key, KeyState state) const {
+    iPodView* ipod = iPodObject();
+    return ipod ? ipod->RearKeyHandle(key, state) : 0;
 }
 
 // The disc view's operations that the key, touch and audio handling of the manager call; each answers

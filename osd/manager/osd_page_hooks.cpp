@@ -5,6 +5,7 @@
 #include <array>
 
 #include "osd/bars/dvbt_bar.h"
+#include "osd/bars/ipod_video_bar.h"
 #include "osd/bars/sd_video_bar.h"
 #include "osd/manager/draw_control.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr OsdPageRow kPages[] = {
     {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
     {kDvbtOsdMode, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvbtBar::GetInstance(); }},
+    {kiPodBarMode, kiPodBarKind, [](CDDrawControl&) -> CDDrawPage* { return CiPodVideoBar::GetInstance(); }},
 };
 // clang-format on
 
@@ -34,6 +36,24 @@ const OsdPageHookTable kHooks = [] {
     hooks.dvbtShowScanProgress = [](CDDrawControl&) -> BOOL {
         CDvbtBar* bar = CDvbtBar::GetInstance();
         return bar ? bar->ShowScanProgress() : 0;
+    };
+    hooks.iPodBarShow = [](CDDrawControl&) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->Show(0, 0, 0) : 0;
+    };
+    hooks.iPodSimpleBar = [](CDDrawControl&, uint32_t) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->ShowSimple() : 0;
+    };
+    hooks.iPodButtonRefresh = [](CDDrawControl&, uint32_t index) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        if (!bar) return 0;
+        if (index == 0) {
+            bar->RefreshPlayButton();
+        } else {
+            bar->RefreshRepeatButton();
+        }
+        return 1;
     };
     return hooks;
 }();
