@@ -4,14 +4,22 @@
 
 #include <array>
 
+#include "osd/bars/disc_bar.h"
+#include "osd/bars/disc_video_bar.h"
+#include "osd/bars/dvd_bar.h"
 #include "osd/bars/sd_video_bar.h"
+#include "osd/bars/usb_video_bar.h"
 #include "osd/manager/draw_control.h"
 
 namespace {
 
 // One row per page unit.
-constexpr std::array<OsdPageRow, 1> kPages{{
+constexpr std::array<OsdPageRow, 5> kPages{{
     {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
+    {10, kDvdBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvdBar::GetInstance(); }},
+    {10, kUsbVideoBarKind, [](CDDrawControl&) -> CDDrawPage* { return CUsbVideoBar::GetInstance(); }},
+    {10, kDiscBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDiscBar::GetInstance(); }},
+    {10, kDiscVideoBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDiscVideoBar::GetInstance(); }},
 }};
 
 // The strips and the picture adjust page are the manager's own drawing.
@@ -27,6 +35,16 @@ const OsdPageHookTable kHooks = [] {
     hooks.drawRdsIcons = [](CDDrawControl& m) { m.PaintRdsIcons(); };
     hooks.playTimePanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintPlayTimePanel(kind); };
     hooks.videoInfoPanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintVideoInfoPanel(kind); };
+    hooks.dvdKeypadKey = [](CDDrawControl&, uint32_t key) -> BOOL {
+        CDvdBar* bar = CDvdBar::GetInstance();
+        return bar ? bar->KeypadKey(key) : 0;
+    };
+    // The menu pad comes back once a volume strip over it has gone.
+    hooks.dvdSubBar3 = [](CDDrawControl& m) -> BOOL {
+        CDvdBar* bar = CDvdBar::GetInstance();
+        if (!bar || m.m_byVideoBarKind != kDvdBarKind || bar->CurrentSubBar() != CDvdBar::kMenuPad) return 0;
+        return bar->ShowMenuPad();
+    };
     return hooks;
 }();
 
