@@ -112,10 +112,13 @@ TEST_F(DvdBarTest, TheButtonsAreTheDiscViewsKeys) {
     }
     // Without the disc view nothing acts.
     ShowBar();
+    ViewBase* disc = m_ui->m_pMpegView;
     m_ui->m_pMpegView = nullptr;
     Tap(kPlayX, kRowY);
     Tap(kOptionX, kRowY);
     EXPECT_EQ(m_bar->CurrentSubBar(), CDvdBar::kMain);
+    m_ui->m_pMpegView = disc;
+    EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(DvdBarTest, OptionAndBackWalkTheSubBars) {
