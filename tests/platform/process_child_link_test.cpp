@@ -68,7 +68,7 @@ TEST(ChildPacketTest, RefusesWrongForms) {
         {"another version", Raw(2, 3033, 0, 0, {}, 2), false},
         {"kind 0", Raw(0, 3033, 0, 0), false},
         {"kind 8", Raw(8, 3033, 0, 0), false},
-        {"header cut", std::vector<uint8_t>(Raw(2, 3033, 0, 0).begin(), Raw(2, 3033, 0, 0).begin() + 19), false},
+        {"header cut", std::vector<uint8_t>(kChildHeaderSize - 1, 1), false},
         {"nothing", {}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseChildPacket(c.bytes).has_value(), c.ok) << c.what;

@@ -38,7 +38,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 class NaviProcessTest : public ::testing::Test {
-protected:
+public:  // the cases' arrangements reach in
     void SetUp() override {
         char pattern[] = "/tmp/tk58-navi-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
