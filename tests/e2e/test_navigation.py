@@ -98,7 +98,9 @@ class NavigationTest(tk58.Tk58TestCase):
 
     def test_a_wrong_time_is_refused(self):
         self.start_in_front()
+        mark = self.s.mcu.mark()
         self.assertEqual(self.tk.call_ok("SetTimeOption", 0, 1), 1)
+        self.s.mcu.wait_frame(SETTING_REQUEST, bytes([CLOCK_GROUP]), prefix=True, since=mark)
         mark = self.s.mcu.mark()
         self.navi.command("time 2031 5 3 14 24 0 0 0")  # hour 24: no time
         # The next good one is the first to reach the MCU.
