@@ -82,6 +82,11 @@ def main() -> int:
         s.mcu.report_source(TUNER)
         s.tk.wait_line(r"^layout OpenDUIView %d 0$" % TUNER, since=since)
         print_figures("reverse gear to the camera screen (goal p99 < 150 ms)", camera_road(s, args.count))
+    with tk58.Session(navi=True) as s:
+        s.mcu.wait_frame(0)
+        since = s.tk.mark()
+        s.mcu.report_source(TUNER)
+        s.tk.wait_line(r"^layout OpenDUIView %d 0$" % TUNER, since=since)
         starts, beeps = start_road(s, max(5, args.count // 5))
         print_figures("OpenProgram 18 to render suspend, with the start (goal median < 300 ms)", starts)
         print_figures("notice 51 to the beep at the MCU (goal < 50 ms)", beeps)
