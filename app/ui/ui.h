@@ -27,6 +27,7 @@ class WallpaperView;
 class DabView;
 class MediaFace;
 class HdRadioView;
+class SxmView;
 class MpegView;
 class SetupView;
 class UpgradeView;
@@ -114,6 +115,8 @@ public:
     MediaFace* MediaObject() const;
     // The HD Radio view, or null while its slot holds another view.
     HdRadioView* HdRadioObject() const;
+    // The satellite-radio view, or null while its slot holds another view.
+    SxmView* SxmObject() const;
     // The disc view, or null while its slot holds another view.
     MpegView* MpegObject() const;
     // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its

@@ -20,6 +20,7 @@
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
 #include "views/radio/radio_view.h"
+#include "views/sxm/sxm_view.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
+    {ViewKind::Sxm, &Make<SxmView>},
 };
 // clang-format on
 
@@ -92,6 +94,10 @@ MediaFace* UI::MediaObject() const {
 
 HdRadioView* UI::HdRadioObject() const {
     return dynamic_cast<HdRadioView*>(m_pHdRadioView);
+}
+
+SxmView* UI::SxmObject() const {
+    return dynamic_cast<SxmView*>(m_pSxmView);
 }
 
 SetupView* UI::SetupObject() const {

@@ -3,6 +3,7 @@
 #include "protocol/bt/bt_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/store/data_manager.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
 
 uint8_t IpodHost::FrontSource() {
@@ -77,9 +78,10 @@ void IpodHost::PandoraReady(platform::win::WParam, platform::win::LParam) {
     // [pending CPndrData] pSystemData->m_pPndrData->ReceivediPodReady(wParam, lParam) when it exists
 }
 
-void IpodHost::SetTaggingStatus(uint8_t, uint8_t, uint32_t) {
+void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t value) {
     // [pending CHDData] the HD Radio tagging status of source 0, when m_pHDData exists
-    // [pending CSXmData] the satellite-radio tagging status of source 1, when m_pSXmData exists
+    CSystemData* root = pSystemData;
+    if (source == 1 && root && root->m_pSXmData) root->m_pSXmData->SetSxmTaggingStatus(status, static_cast<long>(value));
 }
 
 void IpodHost::SetHdTransferredCount(uint8_t) {
