@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ protected:
         ASSERT_TRUE(m_controls.Ok());
         m_controls.Reset();
         platform::tagging::CloseSXMTaggingFile();
+        m_store = std::make_unique<CDataManager>();  // once the program folder holds Memory.so
     }
     void TearDown() override {
         m_controls.Reset();
@@ -36,13 +38,13 @@ protected:
     }
     CSXmData::Links Links() {
         CSXmData::Links links;
-        links.store = &m_store;
+        links.store = m_store.get();
         return links;
     }
 
     test_support::TempDeviceRoot m_device{"sxm"};
     test_support::SxmControls m_controls{kBin};
-    CDataManager m_store;
+    std::unique_ptr<CDataManager> m_store;
 };
 
 TEST_F(SxmDataTest, EveryNameResolvesAndALeftOutOneAloneAnswersMissing) {
@@ -128,10 +130,10 @@ TEST_F(SxmDataTest, AreaSavesAndLoadsLandAtTheirOffsetsWithinTheirSizes) {
         std::vector<uint8_t> bytes(std::max<uint32_t>(c.length, 1), ++marker);
         // What lies in block 7 around the area must be untouched by a refused save.
         std::vector<uint8_t> before(153600);
-        m_store.LoadData(7, 9228, 153600, before.data());
+        m_store->LoadData(7, 9228, 153600, before.data());
         EXPECT_EQ(CSXmData::SaveArea(c.area, c.length, bytes.data()), c.answer);
         std::vector<uint8_t> after(153600);
-        m_store.LoadData(7, 9228, 153600, after.data());
+        m_store->LoadData(7, 9228, 153600, after.data());
         if (c.answer) {
             const size_t at = c.offset - 9228;
             EXPECT_EQ(std::vector<uint8_t>(after.begin() + at, after.begin() + at + c.length), bytes);
