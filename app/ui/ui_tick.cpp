@@ -147,7 +147,9 @@ bool UI::ModulesDown() const {
     if (!root) return true;
     // A module whose object does not exist has nothing to wait for.
     if (root->m_byArea == 0) {
-        if (root->m_pSXmData && !root->m_pSXmData->GetSxiFlag(1)) return false;
+        // Without the library (or its flag) there is no link to wait for.
+        const CSXmData* sxm = root->m_pSXmData;
+        if (sxm && sxm->Has(CSXmData::kGetSiriusXmFlag) && !root->m_pSXmData->GetSxiFlag(1)) return false;
     } else if (!(root->m_byModule == 2 && root->m_byArea == 4)) {
         if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }

@@ -95,6 +95,7 @@ void SxmModule::Reset() {
     const SxmCallbacks callbacks = m_callbacks;
     DefaultsLocked();
     m_flags.fill(false);
+    m_flags[kSxmFlagLinkDown] = true;
     m_linked = false;
     m_signal = 3;
     m_advChannel = m_advisory = m_opTip = m_replayTip = 0;

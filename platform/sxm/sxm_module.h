@@ -197,7 +197,8 @@ private:
     SxmPresets m_presets{};
     std::vector<SxmSongAlert> m_songAlerts;
     SxmLocks m_locks;
-    std::array<bool, kSxiFlagCount + 1> m_flags{};
+    // Flag 1 stays raised while the link is down (at first too): power-off need not wait for it.
+    std::array<bool, kSxiFlagCount + 1> m_flags{false, true};
     bool m_linked = false;
     uint8_t m_signal = 3;
     uint8_t m_advChannel = 0, m_advisory = 0, m_opTip = 0, m_replayTip = 0;
