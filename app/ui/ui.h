@@ -27,6 +27,7 @@ class WallpaperView;
 class DabView;
 class MediaFace;
 class HdRadioView;
+class SxmView;
 class MpegView;
 class iPodView;
 class SetupView;
@@ -116,6 +117,8 @@ public:
     MediaFace* MediaObject() const;
     // The HD Radio view, or null while its slot holds another view.
     HdRadioView* HdRadioObject() const;
+    // The satellite-radio view, or null while its slot holds another view.
+    SxmView* SxmObject() const;
     // The disc view, or null while its slot holds another view.
     MpegView* MpegObject() const;
     // The iPod view, or null while its slot holds another view.

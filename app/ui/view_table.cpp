@@ -23,6 +23,7 @@
 #include "views/ipod/ipod_view.h"
 #include "views/radio/radio_view.h"
 #include "views/tv/tv_view.h"
+#include "views/sxm/sxm_view.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Navi, &Make<NaviView>},
     {ViewKind::TV, &Make<TvView>},
     {ViewKind::iPod, &Make<iPodView>},
+    {ViewKind::Sxm, &Make<SxmView>},
 };
 // clang-format on
 
@@ -98,6 +100,10 @@ MediaFace* UI::MediaObject() const {
 
 HdRadioView* UI::HdRadioObject() const {
     return dynamic_cast<HdRadioView*>(m_pHdRadioView);
+}
+
+SxmView* UI::SxmObject() const {
+    return dynamic_cast<SxmView*>(m_pSxmView);
 }
 
 SetupView* UI::SetupObject() const {

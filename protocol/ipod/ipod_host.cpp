@@ -4,6 +4,7 @@
 #include "protocol/hd/hd_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/store/data_manager.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
 
 uint8_t IpodHost::FrontSource() {
@@ -78,11 +79,11 @@ void IpodHost::PandoraReady(platform::win::WParam, platform::win::LParam) {
     // [pending CPndrData] pSystemData->m_pPndrData->ReceivediPodReady(wParam, lParam) when it exists
 }
 
-void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t) {
+void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t value) {
     CSystemData* root = pSystemData;
     if (!root) return;
     if (source == 0 && root->m_pHDData) root->m_pHDData->SetHdTaggingStatus(status);
-    // [pending CSXmData] the satellite-radio tagging status of source 1, when m_pSXmData exists
+    if (source == 1 && root->m_pSXmData) root->m_pSXmData->SetSxmTaggingStatus(status, static_cast<long>(value));
 }
 
 void IpodHost::SetHdTransferredCount(uint8_t count) {
