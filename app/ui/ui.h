@@ -28,6 +28,7 @@ class DabView;
 class MediaFace;
 class HdRadioView;
 class MpegView;
+class PndrView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -116,6 +117,8 @@ public:
     HdRadioView* HdRadioObject() const;
     // The disc view, or null while its slot holds another view.
     MpegView* MpegObject() const;
+    // The Pandora view, or null while its slot holds another view.
+    PndrView* PndrObject() const;
     // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
     // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;

@@ -19,6 +19,7 @@
 #include "views/media/media_view.h"
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
+#include "views/pandora/pndr_view.h"
 #include "views/radio/radio_view.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
+    {ViewKind::Pandora, &Make<PndrView>},
 };
 // clang-format on
 
@@ -114,6 +116,10 @@ BOOL UI::IsBTConnected() {
 uint8_t UI::GetBTServiceSupport() {
     BTView* bt = BTObject();
     return bt ? bt->GetServiceSupport() : 0;
+}
+
+PndrView* UI::PndrObject() const {
+    return dynamic_cast<PndrView*>(m_pPndrView);
 }
 
 MpegView* UI::MpegObject() const {
