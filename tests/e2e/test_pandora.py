@@ -32,7 +32,8 @@ class PandoraTest(tk58.Tk58TestCase):
         for notice in NOTICES:
             self.assertEqual(s.tk.call_ok("RegisteMsgElement", notice, tk58.Element("pndr")), 1)
         s.mcu.set_device_kinds(KIND_IPOD, 0)
-        # The player connects as an iPod first; Pandora connects once that is done.
+        # Docked, the player connects as an iPod first; Pandora connects once that is done.
+        self.assertEqual(s.dock.command("dock"), "ok")
         wait(lambda: s.dock.status()["ready"] == "1")
         return s
 
