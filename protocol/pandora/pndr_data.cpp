@@ -410,7 +410,12 @@ int CPndrData::DrawAblumArt(const char16_t* name, uint32_t width, uint32_t heigh
     LockGuard lock(m_lock);
     if (!m_artMemory) m_artMemory = std::make_unique<platform::uiengine::NamedSharedMemory>();
     const size_t size = static_cast<size_t>(width) * height * 4;
-    if (m_artMemory->Open(name, size) == platform::uiengine::NamedSharedMemory::Result::Failed) return 0;
+    // The block stays mapped between draws of the same name and size.
+    if (!m_artMemory->Data() || m_artName != name || m_artMemory->Size() != size) {
+        m_artName.clear();
+        if (m_artMemory->Open(name, size) == platform::uiengine::NamedSharedMemory::Result::Failed) return 0;
+        m_artName = name;
+    }
     // Zeroed before every read, so that no earlier picture's tail stays.
     m_artBuffer.assign(kPndrAlbumArtSize, 0);
     uint32_t length = 0;

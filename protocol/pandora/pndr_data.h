@@ -156,5 +156,6 @@ private:
     uint32_t m_artLength = 0;
     std::array<std::u16string, 3> m_texts;  // handed out by GetTrackID3
     std::unique_ptr<platform::uiengine::NamedSharedMemory> m_artMemory;
+    std::u16string m_artName;  // the block m_artMemory holds
     std::vector<uint8_t> m_artBuffer;
 };

@@ -61,10 +61,10 @@ TEST_F(PndrViewTest, SendKey) {
         size_t events;
     };
     const Case cases[] = {
-        {false, 6, false, 0, {}, 0},  // not ready: nothing
-        {true, 6, false, 1, {}, 1},   // accepted
-        {true, 6, true, 0, {1}, 0},   // refused by the player
-        {true, 12, false, 0, {1}, 0}, // not a Pandora key
+        {false, 6, false, 0, {}, 0},   // not ready: nothing
+        {true, 6, false, 1, {}, 1},    // accepted
+        {true, 6, true, 0, {1}, 0},    // refused by the player
+        {true, 12, false, 0, {1}, 0},  // not a Pandora key
         {false, 12, false, 0, {}, 0},
     };
     for (const Case& c : cases) {
@@ -102,8 +102,8 @@ TEST_F(PndrViewTest, KeyFortyNineHoldRule) {
         uint16_t repeat;
         int event;  // -1 none
     };
-    const Step holdThenRelease[] = {{kKeyPress, 0, -1}, {kKeyHeldHalfSecond, 1, 7}, {kKeyHeldOneSecond, 2, -1},
-                                    {kKeyRelease, 2, -1}};
+    const Step holdThenRelease[] = {
+        {kKeyPress, 0, -1}, {kKeyHeldHalfSecond, 1, 7}, {kKeyHeldOneSecond, 2, -1}, {kKeyRelease, 2, -1}};
     const Step tap[] = {{kKeyPress, 0, -1}, {kKeyRelease, 0, 8}};
     for (const auto& seq : {std::vector<Step>(std::begin(holdThenRelease), std::end(holdThenRelease)),
                             std::vector<Step>(std::begin(tap), std::end(tap))}) {
