@@ -297,7 +297,9 @@ TEST_F(PndrDataTest, EnteringAReadyPlayerSelectsPandoraMode) {
         for (const auto& call : h.calls)
             if (call.rfind("sleep", 0) == 0) sleeps.push_back(call);
         EXPECT_EQ(sleeps, c.sleeps);
-        if (!c.refuse) EXPECT_EQ(dock.modes.at(0), (platform::docking::SelectedMode{0, 2, 1, 0}));
+        if (!c.refuse) {
+            EXPECT_EQ(dock.modes.at(0), (platform::docking::SelectedMode{0, 2, 1, 0}));
+        }
     }
 }
 
@@ -320,7 +322,9 @@ TEST_F(PndrDataTest, LeavingReleasesThePlayer) {
         EXPECT_FALSE(d.GetPndrStatusFlag(kPndrFlagEntered));
         EXPECT_EQ(d.GetPndrUIState(), kPndrStateEntered);
         ASSERT_EQ(dock.modes.size(), c.modes);
-        if (c.modes) EXPECT_EQ(dock.modes[0].controlMode, 3);
+        if (c.modes) {
+            EXPECT_EQ(dock.modes[0].controlMode, 3);
+        }
         EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "a2dp on") == 1, c.a2dp);
     }
 }
@@ -440,7 +444,9 @@ TEST_F(PndrArtTest, ArtIsCopiedWithinBothBuffers) {
         const size_t art = std::min<size_t>(160000, c.blockSize);
         for (size_t i = 0; i < art; i += 997) ASSERT_EQ(viewer.Data()[i], 0x5A) << i;
         EXPECT_EQ(viewer.Data()[art - 1], 0x5A);
-        if (c.blockSize > art) EXPECT_EQ(viewer.Data()[art], 0x11);
+        if (c.blockSize > art) {
+            EXPECT_EQ(viewer.Data()[art], 0x11);
+        }
         EXPECT_LE(data.GetAlbumArtLength(), 160000u);
         EXPECT_EQ(data.GetAlbumArtLength(), std::min<uint32_t>(c.reported, 160000));
     }
