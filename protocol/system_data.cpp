@@ -25,6 +25,7 @@
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/mpeg/mpeg_link.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
@@ -159,7 +160,7 @@ CSystemData::CSystemData() {
 
     // 7. Docked player.
     m_piPodData = Create<CiPodData>();
-    // [pending CPndrData] created here (m_pPndrData)
+    m_pPndrData = Create<CPndrData>();
 
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
@@ -212,7 +213,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
     Destroy(m_piPodData);
-    // [pending CPndrData] destroyed here (m_pPndrData)
+    Destroy(m_pPndrData);
     Destroy(m_pDvbtUart);
     Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);

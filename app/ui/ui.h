@@ -30,6 +30,7 @@ class HdRadioView;
 class SxmView;
 class MpegView;
 class iPodView;
+class PndrView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -125,6 +126,8 @@ public:
     iPodView* iPodObject() const;
     // Its rear-seat keys; 0 without the view or a ready player.
     BOOL iPodRearKeyHandle(KeyCode key, KeyState state) const;
+    // The Pandora view, or null while its slot holds another view.
+    PndrView* PndrObject() const;
     // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
     // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;

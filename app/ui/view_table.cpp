@@ -21,6 +21,7 @@
 #include "views/disc/mpeg_view.h"
 #include "views/navi/navi_view.h"
 #include "views/ipod/ipod_view.h"
+#include "views/pandora/pndr_view.h"
 #include "views/radio/radio_view.h"
 #include "views/tv/tv_view.h"
 #include "views/sxm/sxm_view.h"
@@ -61,6 +62,7 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::TV, &Make<TvView>},
     {ViewKind::iPod, &Make<iPodView>},
     {ViewKind::Sxm, &Make<SxmView>},
+    {ViewKind::Pandora, &Make<PndrView>},
 };
 // clang-format on
 
@@ -134,6 +136,10 @@ BOOL UI::IsBTConnected() {
 uint8_t UI::GetBTServiceSupport() {
     BTView* bt = BTObject();
     return bt ? bt->GetServiceSupport() : 0;
+}
+
+PndrView* UI::PndrObject() const {
+    return dynamic_cast<PndrView*>(m_pPndrView);
 }
 
 MpegView* UI::MpegObject() const {
