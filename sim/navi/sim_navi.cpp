@@ -71,7 +71,7 @@ bool Write(uint8_t kind, uint32_t sequence, uint32_t message, uint32_t w, int32_
     Put32(b, 8, message);
     Put32(b, 12, w);
     Put32(b, 16, static_cast<uint32_t>(l));
-    std::memcpy(b.data() + kHeader, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(b.data() + kHeader, payload.data(), payload.size());
     return send(g_channel, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
 }
 
