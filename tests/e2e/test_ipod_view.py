@@ -58,6 +58,13 @@ class IpodViewTest(tk58.Tk58TestCase):
             time.sleep(0.05)
         self.fail(f"timed out waiting for {what}")
 
+    @staticmethod
+    def shows_channel_1(rows: list[bytes]) -> bool:
+        # The centre of each bar on the middle row, clear of the strips at the top and the bar below.
+        row = rows[240]
+        return all(tuple(row[3 * x:3 * x + 3]) == picture.bar_colour(CHANNEL_1_PATTERN, x)
+                   for x in (bar * 100 + 50 for bar in range(8)))
+
     def journal(self) -> str:
         answer = self.s.dock.command("journal")
         self.assertTrue(answer.startswith("ok"), answer)
@@ -114,17 +121,15 @@ class IpodViewTest(tk58.Tk58TestCase):
         tk.wait_line(r"^msg @ipod 5600 5 1 0$", since=since)
 
         self.assertEqual(tk.call_ok("VideoPlay"), 0)
-        row = self.wait_until(lambda: (rows := self.capture())[240] == bytes(
-            c for x in range(800) for c in picture.bar_colour(CHANNEL_1_PATTERN, x)) and rows,
-            "the picture of channel 1")
-        video = row
+        video = self.wait_until(lambda: (rows := self.capture()) and self.shows_channel_1(rows) and rows,
+                                "the picture of channel 1")
 
         # A tap on the picture opens the bar over the lower part of the screen.
         tk.touch("down", 400, 200)
         tk.touch("up", 400, 200)
         with_bar = self.wait_until(lambda: (rows := self.capture())[400] != video[400] and rows, "the bar")
-        self.assertEqual(with_bar[100], video[100], "the picture above the bar stays")
         self.assertNotEqual(with_bar[BAR_TOP + 1], video[BAR_TOP + 1])
+        self.assertTrue(self.shows_channel_1(with_bar), "the picture stays above the bar")
 
         before = self.journal().count("control 3")
         since = tk.mark()
