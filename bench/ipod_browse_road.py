@@ -65,7 +65,7 @@ def measure(pages: int, walks: int, program: Path) -> tuple[list[float], dict[st
 
     rng = random.Random(58)
     with tk58.Session(program=program, player={"songs": SONGS, "artists": ARTISTS,
-                                               "albums_per_artist": ALBUMS}) as s:
+                                               "albums": ALBUMS}) as s:
         s.mcu.wait_frame(0, timeout=tk58.TIMEOUT)
         s.mcu.set_device_kinds(KIND_IPOD, 0)
         s.tk.call("OpenProgram", SOURCE_IPOD, 1)
