@@ -1,6 +1,7 @@
 // CDDrawControl: the plain white text lines of the mini window's panel.
-#include "osd/manager/draw_control.h"
 #include <algorithm>
+
+#include "osd/manager/draw_control.h"
 
 namespace gdi = platform::gdi;
 

@@ -212,7 +212,8 @@ void CMiniWin::Refresh(BOOL reshowTop) {
             Show(m_bySourceKind, m_bSourceCompact, m_byParam, m_bySourceKind != m_byKind);
             return;
         case 3:
-            ShowLayer(kMiniWinAnnouncement, m_bLayerCompact, m_byTrafficParam, m_byKind != kMiniWinAnnouncement);
+            ShowLayer(kMiniWinAnnouncement, m_bLayerCompact, m_byTrafficParam,
+                      m_byKind != kMiniWinAnnouncement);
             return;
         case 4:
             ShowLayer(kMiniWinNavigation, m_bLayerCompact, m_byParam, m_byKind != kMiniWinNavigation);

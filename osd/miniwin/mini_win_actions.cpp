@@ -106,7 +106,8 @@ void CMiniWin::OnPenUp(uint32_t point) {
     if (!owner || !owner->IsOverlayShown() || !m_pButtons) return;
     if (!Inside(m_rcWindow, point)) {
         const MiniWinVideoTap tap = Source().VideoTap();
-        if (tap.windowPresent && !owner->m_dwPageShown && !Source().NaviOnTop() && !tap.videoOff) xOpenVideoBar();
+        if (tap.windowPresent && !owner->m_dwPageShown && !Source().NaviOnTop() && !tap.videoOff)
+            xOpenVideoBar();
         return;
     }
     const uint8_t row = RowAt(m_pButtons, m_byButtonCount, point);

@@ -8,14 +8,14 @@ namespace {
 
 // How a row's bitmap is chosen.
 enum class Rule : uint8_t {
-    kStated,        // id + state
-    kPlayToggle,    // (playing ? alt : id) + state
-    kPlayMark,      // playing ? id : alt, no state
-    kWhenPreset,    // id when the preset is not 0
-    kUnless11,      // id unless the preset is 11
-    kWhenHd,        // id while digital audio plays
-    kPandoraToggle, // alt (pause) for status 1, id (play) for status 2, + state
-    kPandoraMark,   // id for status 1, alt for status 2
+    kStated,         // id + state
+    kPlayToggle,     // (playing ? alt : id) + state
+    kPlayMark,       // playing ? id : alt, no state
+    kWhenPreset,     // id when the preset is not 0
+    kUnless11,       // id unless the preset is 11
+    kWhenHd,         // id while digital audio plays
+    kPandoraToggle,  // alt (pause) for status 1, id (play) for status 2, + state
+    kPandoraMark,    // id for status 1, alt for status 2
 };
 
 struct RowDraw {
@@ -84,9 +84,9 @@ struct KindDraw {
     uint32_t name;
 };
 constexpr KindDraw kKinds[] = {
-    {0, false, 0},     {927, true, 3102}, {848, true, 3103}, {939, true, 3093}, {944, true, 3127},
-    {934, true, 3089}, {927, true, 3091}, {954, true, 3088}, {960, true, 3096}, {957, true, 3128},
-    {988, true, 3090}, {973, true, 3100}, {979, false, 3083}, {982, false, 3084}, {985, false, 3087},
+    {0, false, 0},     {927, true, 3102},  {848, true, 3103},  {939, true, 3093},  {944, true, 3127},
+    {934, true, 3089}, {927, true, 3091},  {954, true, 3088},  {960, true, 3096},  {957, true, 3128},
+    {988, true, 3090}, {973, true, 3100},  {979, false, 3083}, {982, false, 3084}, {985, false, 3087},
     {819, true, 3095}, {927, false, 3102}, {918, true, 3101},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == 18);
@@ -107,12 +107,13 @@ constexpr uint16_t kJapanese = 0x6A61;
 
 BOOL CMiniWin::DrawButton(uint32_t index, uint32_t state) {
     CDDrawControl* owner = Owner();
-    if (!owner || !m_pButtons || index >= m_byButtonCount || m_byKind == 0 || m_byKind > kMiniWinKindMax) return 0;
+    if (!owner || !m_pButtons || index >= m_byButtonCount || m_byKind == 0 || m_byKind > kMiniWinKindMax)
+        return 0;
     auto bitmap = [&](uint32_t id, int32_t x, int32_t y) {
         m_dwLastBitmap = id;
         m_wLastX = static_cast<uint16_t>(x);
         m_wLastY = static_cast<uint16_t>(y);
-        return owner->DrawBitmapById(id, x, y, 0, 0, 0);
+        return owner->DrawBitmapById(id, x, y, -1, -1, 0);
     };
     if (m_bCompact) return index == 0 ? bitmap(kCloseBackground, 719, 12) : bitmap(kOpen + state, 719, 12);
     const uint8_t kind = m_byKind;
@@ -153,7 +154,8 @@ BOOL CMiniWin::DrawButton(uint32_t index, uint32_t state) {
         return bitmap(924 + state, 604, 17);
     }
     const MiniWinSourceState s = Source().State(kind);
-    const bool playing = kind < sizeof kPlayingValue && kPlayingValue[kind] != 0 && s.playState == kPlayingValue[kind];
+    const bool playing =
+        kind < sizeof kPlayingValue && kPlayingValue[kind] != 0 && s.playState == kPlayingValue[kind];
     for (const RowDraw& r : kRows) {
         if (r.kind != kind || r.row != index) continue;
         switch (r.rule) {

@@ -104,8 +104,8 @@ public:
                 }
                 break;
             case 8:
-                // [pending CPndrData] s.present; s.playState = GetPlayStatus(); s.name = GetActiveStationName();
-                // s.title = GetTrackID3(0)
+                // [pending CPndrData] s.present; s.playState = GetPlayStatus(); s.name =
+                // GetActiveStationName(); s.title = GetTrackID3(0)
                 break;
             case 9:
                 if (BTView* v = g_pUI ? g_pUI->BTObject() : nullptr) {
@@ -143,7 +143,8 @@ public:
                 if (MpegView* v = g_pUI ? g_pUI->MpegObject() : nullptr) v->KeyHandle(key, state);
                 return;
             case 3:
-                if (CiPodData* ipod = root ? root->m_piPodData : nullptr) ipod->OnDoPlayControl(static_cast<uint8_t>(a));
+                if (CiPodData* ipod = root ? root->m_piPodData : nullptr)
+                    ipod->OnDoPlayControl(static_cast<uint8_t>(a));
                 return;
             case 4:
                 if (MediaFace* v = g_pUI ? g_pUI->MediaObject() : nullptr) v->KeyHandle(key, state);
@@ -250,8 +251,8 @@ public:
         CTWCtrl* tw = pSystemData ? pSystemData->m_pTWCtrl : nullptr;
         if (!tw) return;
         // The wide-screen bit is read before the processor's lock is taken.
-        const uint8_t wide =
-            static_cast<uint8_t>(ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.dwVideoOptions; }) & 1u);
+        const uint8_t wide = static_cast<uint8_t>(
+            ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.dwVideoOptions; }) & 1u);
         if (tw->ChecKeypadMode()) tw->xRestoreRegisters(wide);
     }
 };

@@ -18,9 +18,9 @@ struct MiniWinSourceState {
     uint8_t mediaType = 0;  // disc/USB: the decoder's media type
     uint32_t fileNo = 0;    // disc/USB: zero-based; SD: the view's index
     uint32_t fileTotal = 0;
-    bool textOff = false;        // iPod: its text is not shown (flag 4)
-    std::u16string name;         // station, channel or info line
-    std::u16string title;        // file name, title or channel information
+    bool textOff = false;  // iPod: its text is not shown (flag 4)
+    std::u16string name;   // station, channel or info line
+    std::u16string title;  // file name, title or channel information
 };
 
 struct MiniWinGuidance {
@@ -31,8 +31,8 @@ struct MiniWinGuidance {
 };
 
 struct MiniWinCall {
-    int32_t state = -1;     // the module's call state; 6 or -1: none
-    std::u16string name;    // the caller's name, else the number
+    int32_t state = -1;   // the module's call state; 6 or -1: none
+    std::u16string name;  // the caller's name, else the number
     uint8_t hours = 0;
     uint8_t minutes = 0;
     uint8_t seconds = 0;

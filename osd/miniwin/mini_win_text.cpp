@@ -55,7 +55,8 @@ std::vector<MiniWinTextLine> CMiniWin::ComposeText() {
             l.Add(call.name, {460, 40, 600, 68}, true);
         } else if (m_byParam == 1) {
             l.Add(u"Talk Time", {345, 15, 600, 40}, true);
-            l.Add(Format("%0.2d:%0.2d:%0.2d", call.hours, call.minutes, call.seconds) + u"         " + call.name,
+            l.Add(Format("%0.2d:%0.2d:%0.2d", call.hours, call.minutes, call.seconds) + u"         " +
+                      call.name,
                   {345, 40, 600, 68}, true);
         } else if (m_byParam == 2 && source.Model() == 2 && source.SaleArea() == 4) {
             l.Add(u"Calling...", {345, 15, 600, 40}, true);
@@ -80,7 +81,8 @@ std::vector<MiniWinTextLine> CMiniWin::ComposeText() {
                 l.Add(Number(s.freq) + u"KHz", {485, 42, 600, 67}, true);
             } else {
                 const double mhz = s.freq * 0.001;
-                l.Add(Format(source.TunerArea() == 0 ? "%0.1f" : "%0.2f", mhz) + u"MHz", {485, 42, 600, 67}, true);
+                l.Add(Format(source.TunerArea() == 0 ? "%0.1f" : "%0.2f", mhz) + u"MHz", {485, 42, 600, 67},
+                      true);
             }
             if (s.preset != 0) l.Add(u"Preset" + Number(s.preset), {530, 20, 625, 40});
             break;
@@ -150,14 +152,16 @@ void CMiniWin::DrawTextPanel() {
         const MiniWinGuidance g = Source().Guidance();
         // Only the icons the navigation program has: any other index draws the first.
         const int32_t index = g.icon >= 0 && g.icon <= kGuidanceIconMax ? g.icon : 0;
-        if (g.present) owner->DrawBitmapById(kGuidanceIcon + static_cast<uint32_t>(index), 342, 13, 0, 0, 0);
+        if (g.present)
+            owner->DrawBitmapById(kGuidanceIcon + static_cast<uint32_t>(index), 342, 13, -1, -1, 0);
     }
     for (const MiniWinTextLine& line : ComposeText()) xDrawText(line);
     owner->Present(0);
 }
 
 void CMiniWin::xDrawText(const MiniWinTextLine& line) {
-    uint32_t format = kFormat | (line.centred ? gdi::DT_CENTER : 0) | (line.ellipsis ? gdi::DT_END_ELLIPSIS : 0);
+    uint32_t format =
+        kFormat | (line.centred ? gdi::DT_CENTER : 0) | (line.ellipsis ? gdi::DT_END_ELLIPSIS : 0);
     if (line.centred) format &= ~gdi::DT_LEFT;
     Owner()->DrawPanelText(line.text, line.rect, format);
 }
