@@ -7,7 +7,7 @@
 #include "app/ui/ui.h"
 #include "app/wallpaper/wallpaper_view.h"
 #include "platform/media/media_library.h"
-#include "platform/media/media_library.h"
+#include "views/navi/navi_view.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
 #include "protocol/ipod/ipod_data.h"
@@ -67,14 +67,14 @@ LResult OnDestroy(WindowHandle, uint32_t, WParam, LParam) {
 
 LResult OnSetFocus(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // [pending UI] UI::UIResume()
+        g_pUI->UIResume();
     }
     return 0;
 }
 
 LResult OnKillFocus(WindowHandle, uint32_t, WParam, LParam) {
     if (g_pUI) {
-        // [pending UI] UI::UISuspend()
+        g_pUI->UISuspend();
     }
     return 0;
 }
@@ -84,9 +84,10 @@ LResult OnPaint(WindowHandle, uint32_t, WParam, LParam) {
     return 0;
 }
 
-LResult OnCopyData(WindowHandle, uint32_t, WParam, LParam) {
+// Only the navigation program's channel posts copy-data here; wParam carries the data kind.
+LResult OnCopyData(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     if (g_pUI) {
-        // [pending UI] UI::OnNaviCopyData(wParam, lParam): wParam carries the data kind, not a window
+        g_pUI->OnNaviCopyData(static_cast<uint32_t>(wParam), reinterpret_cast<const win::COPYDATASTRUCT*>(lParam));
     }
     return 0;
 }
@@ -145,20 +146,18 @@ LResult OnBaudRate(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
 }
 
 LResult OnNaviReady(WindowHandle, uint32_t, WParam, LParam) {
-    if (g_pUI && g_pUI->m_pNaviView) {
-        // [pending NaviView] NaviView::StartReadyDelay()
-    }
+    if (NaviView* navi = g_pUI ? g_pUI->NaviObject() : nullptr) navi->StartReadyDelay();
     return 0;
 }
 
-LResult OnNaviNotify(WindowHandle, uint32_t, WParam, LParam) {
+LResult OnNaviNotify(WindowHandle, uint32_t, WParam wParam, LParam lParam) {
     CProtocol* protocol = RootProtocol();
     if (!protocol) return 0;
     protocol->Lock(true);
     const bool naviRunning = (protocol->m_SysSettings.dwSysStatus & kSysNaviRunning) != 0;
     protocol->Lock(false);
     if (naviRunning && g_pUI) {
-        // [pending UI] UI::OnNaviNotify(wParam, lParam)
+        g_pUI->OnNaviNotify(wParam, lParam);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/home/home_view.h"
+#include "views/navi/navi_view.h"
 
 #include <algorithm>
 #include <iterator>
@@ -380,7 +381,7 @@ BOOL HomeView::OpenProgram(int id, int act) {
                 return 0;
             }
             if (!(st.sys & kSysNaviRunning) && g_pUI && g_pUI->m_pNaviView) {
-                // [pending NaviView] g_pUI->m_pNaviView->SetShowMarker(1)
+                if (NaviView* navi = g_pUI->NaviObject()) navi->SetShowMarker(1);
             }
             Beep(kBeepAccepted);
             Request(kSourceNavi, st.rear);

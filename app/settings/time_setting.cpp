@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/script/enrolled_script_object.h"
+#include "views/navi/navi_view.h"
 #include "app/script/script_method.h"
 #include "app/script/script_value_convert.h"
 #include "app/settings/settings_page.h"
@@ -17,12 +18,12 @@ constexpr uint8_t kClockGroup = 2;
 constexpr uint32_t kTimeFromNaviBit = 3;
 
 void PingNavi(const SYSTEM_SETTINGS&, int32_t, bool) {
-    // [pending NaviView] if (g_pUI && g_pUI->m_pNaviView) NaviObject()->PingNavi();
+    if (g_pUI) g_pUI->PingNavi();
 }
 
 void SendNaviTimeFormat(const SYSTEM_SETTINGS& s, int32_t, bool) {
-    [[maybe_unused]] const bool fromNavi = (s.dwTimeFlags >> kTimeFromNaviBit) & 1u;
-    // [pending NaviView] if (fromNavi && g_pUI && g_pUI->m_pNaviView) NaviObject()->SendNaviSetting(7);
+    const bool fromNavi = (s.dwTimeFlags >> kTimeFromNaviBit) & 1u;
+    if (NaviView* navi = g_pUI ? g_pUI->NaviObject() : nullptr; fromNavi && navi) navi->SendNaviSetting(7);
 }
 
 constexpr settings_layout::FieldRef kTimeFlags = TK58_SETTING(dwTimeFlags);

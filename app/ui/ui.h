@@ -32,6 +32,7 @@ class SetupView;
 class UpgradeView;
 class PwdLockView;
 class BTView;
+class TvView;
 class NaviView;
 class CProtocol;
 class CDDrawControl;
@@ -128,6 +129,8 @@ public:
     void OnBTUpgradeProgress(uint32_t kind, uint32_t value);
     // The Bluetooth view, or null while its slot holds another view.
     BTView* BTObject() const;
+    // The TV view, or null while its slot holds another view.
+    TvView* TvObject() const;
 
     // Creates the program's own views.
     UI();
@@ -225,6 +228,35 @@ public:
     void CameraCleanup();
     // Leaves a full-screen view of the layout (87) for the screen to return to. Always 1.
     BOOL ExitMpuView();
+    // --- camera and navigation hand-over ---
+    // Screen 17: the camera over the current screen (or its state brought up to date when open).
+    void xIntoCamera();
+    // Screen 18: the navigation program in front instead of a screen.
+    void OpenNaviView();
+    // Shows (show 1) or hides the navigation program; mark: asked through the navigation key.
+    BOOL ShowNaviView(BOOL show, BOOL mark);
+    // The key goes to the navigation program in front that asked for keys; 0 when not delivered.
+    BOOL NotifyNaviKey();
+    void PingNavi();
+    // Message 3033 of the navigation program (its code and value).
+    void OnNaviNotify(platform::win::WParam wParam, platform::win::LParam lParam);
+    // WM_COPYDATA of the navigation program: kind 7 time, 44 guidance, 47 a number to dial.
+    void OnNaviCopyData(uint32_t kind, const platform::win::COPYDATASTRUCT* data);
+    // The exact form each kind must have (a valid time, the record's size, an even count up to 64).
+    static BOOL ValidNaviCopyData(uint32_t kind, const platform::win::COPYDATASTRUCT* data);
+    // The main window lost the focus / got it back.
+    void UISuspend();
+    void UIResume();
+    // The layout's first element on (1) or suspended with drawing (0).
+    static void LayoutSuspend(BOOL on);
+    void RequestInterruptView(uint32_t code, BOOL keepNavi);
+    // Where to go back after the camera or a full-screen view; recorded by every OpenUIView.
+    void UpdateReturnView();
+    // Key 128 (the navigation key) and key 135.
+    void NaviKeyProc(KeyState state);
+    void NaviProcessKeyProc(KeyState state);
+    // The navigation controller, or null while its slot holds another view.
+    NaviView* NaviObject() const;
 
     // --- queries ---
 
@@ -396,7 +428,6 @@ private:
     // answers null until its class replaces the plain view, so that every such call is skipped.
     HomeView* HomeObject() const;  // null while the home slot holds another view
     PwdLockView* PwdLockObject() const;  // null while the lock slot holds another view
-    NaviView* NaviObject() const { return nullptr; }
 
     // OpenUIView's steps.
     void xMapView(uint8_t id);

@@ -18,6 +18,7 @@
 #include "protocol/hd/hd_data.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
+#include "views/tv/tv_view.h"
 #include "views/video/video_window.h"
 
 using namespace ui_status;
@@ -179,7 +180,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             if (MediaFace* media = ui.MediaObject()) media->RearKeyHandle(key, state);
             break;
         case 8:
-            // [pending TvView] TvView::RearKeyHandle(key, state) on the TV view
+            if (TvView* tv = ui.TvObject()) tv->RearKeyHandle(key, state);
             break;
         case 16:
             // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view
@@ -193,8 +194,8 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
 
 void NothingKey(UI&, KeyCode, KeyState) {}
 
-void NaviKey(UI&, KeyCode, KeyState) {
-    // [pending UI] NaviKeyProc(state);
+void NaviKey(UI& ui, KeyCode, KeyState state) {
+    ui.NaviKeyProc(state);
 }
 
 void TunerKey(UI& ui, KeyCode, KeyState state) {
@@ -224,8 +225,8 @@ void TelephoneKey(UI& ui, KeyCode, KeyState state) {
     if (ui.m_pVideoWindow) ui.m_pVideoWindow->SwitchSource(15);
 }
 
-void NaviProcessKey(UI&, KeyCode, KeyState) {
-    // [pending UI] NaviProcessKeyProc(state);
+void NaviProcessKey(UI& ui, KeyCode, KeyState state) {
+    ui.NaviProcessKeyProc(state);
 }
 
 constexpr KeyCode kPowerKey = 1;
@@ -415,7 +416,7 @@ void UI::CloseShortCutBar() {
 
 void UI::GoHome() {
     m_dwFlags |= kUIFlagHomeKey;
-    // [pending UI] if (NaviOnTop()) ShowNaviView(0, 0);
+    if (IsNaviForground()) ShowNaviView(0, 0);
     if (CameraWithGear()) {
         m_dwFlags &= ~kUIFlagHomeKey;
         return;

@@ -6,6 +6,7 @@
 
 #include "app/base/media_face.h"
 #include "app/base/view_base.h"
+#include "views/navi/navi_view.h"
 #include "app/ui/key_globals.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
@@ -156,7 +157,7 @@ bool UI::ModulesDown() const {
     }
     if (root->m_pBTData && root->m_pBTData->GetPowerFlag()) return false;
     if (const MediaFace* media = MediaObject(); media && !media->IsMediaExitDone()) return false;
-    // [pending NaviView] if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
+    if (NaviView* navi = NaviObject(); navi && !navi->GetNaviFlag(19)) return false;
     return true;
 }
 

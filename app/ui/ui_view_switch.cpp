@@ -4,6 +4,7 @@
 #include "app/base/view_base.h"
 #include "app/home/home_view.h"
 #include "app/ui/ui.h"
+#include "views/navi/navi_view.h"
 #include "osd/manager/draw_control.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/window.h"
@@ -196,15 +197,15 @@ void UI::OpenUIView(uint8_t id) {
     }
 
     xChangeMpuStatus(kMpuViewSwitch, 0);
-    // [pending UI] UpdateReturnView()
+    UpdateReturnView();
 
     if (id == kViewCamera) {
         if (ViewID == kViewMpu) DestroyUIView(kViewMpu);
-        // [pending UI] xIntoCamera()
+        xIntoCamera();
         return;
     }
     if (id == kViewNavi) {
-        // [pending UI] the navigation program comes to the front instead of a screen (ShowNaviView)
+        OpenNaviView();
         return;
     }
     if ((id == kViewTelephone || id == kViewBTAudio) && HomeObject() &&
@@ -374,9 +375,8 @@ ViewBase* UI::GetViewObject(uint8_t id) const {
 }
 
 BOOL UI::IsNaviAvailable() const {
-    if (!NaviObject()) return 0;
-    // [pending NaviView] return NaviObject()->IsNaviAvailable();
-    return 0;
+    NaviView* navi = NaviObject();
+    return navi ? navi->IsNaviAvailable() : 0;
 }
 
 BOOL UI::IsProgramAvailable(uint8_t id) const {
@@ -433,8 +433,6 @@ void UI::PollViewData() {
     // The views' data polls, in this order; a view without data of its own polls nothing.
     for (ViewKind kind : kPollOrder) {
         if (ViewBase* view = this->*xViewField(kind)) view->PollData();
-        // The TV view's poll runs the DVB-T sender; until that view has a class of its own, it runs here.
-        if (kind == ViewKind::TV && pSystemData && pSystemData->m_pDVBTData) pSystemData->m_pDVBTData->Main();
     }
     if (CDDrawControl* osd = OsdControl()) osd->PollMiniWin();
 }

@@ -5,6 +5,7 @@
 
 #include "app/base/media_face.h"
 #include "app/ui/ui.h"
+#include "views/navi/navi_view.h"
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
@@ -91,9 +92,7 @@ void UI::ShowVolume() {
         OpenDUIView(kViewVolumeOverlay, VolumeScreenParam(volume, type, notMuted));
     }
     ViewSendMessage(kMsgVolume, notMuted, volume, 0);
-    if (NaviObject()) {
-        // [pending NaviView] NaviObject()->SendNaviSetting(1)
-    }
+    if (NaviView* navi = NaviObject()) navi->SendNaviSetting(1);
 }
 
 // --- the players' volume ---
@@ -113,9 +112,7 @@ void UI::ApplyVolumeChange() {
             if (MediaFace* media = MediaObject()) media->ApplyVolume();
         }
     } else if (type == kVolumeNavi) {
-        if (NaviObject()) {
-            // [pending NaviView] NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
-        }
+        if (NaviView* navi = NaviObject()) navi->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi));
     }
 }
 
@@ -154,21 +151,17 @@ void UI::NaviVoiceProc(BOOL on) {
     if (on == 1) {
         protocol->SetMpuStatusFlag(0, true);
         SetPlayerNaviAttenuation(1);
-        if (NaviObject()) {
-            // [pending NaviView] NaviObject()->CancelMpuStatusTimeout();
-            // [pending NaviView] NaviObject()->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi))
+        if (NaviView* navi = NaviObject()) {
+            navi->CancelMpuStatusTimeout();
+            navi->SetNaviVolume(protocol->GetMultiVolume(kVolumeNavi));
         }
         return;
     }
     bool prompting = false;  // navigation flags 0 and 4
-    if (NaviObject()) {
-        // [pending NaviView] prompting = NaviObject()->GetNaviFlag(0) || NaviObject()->GetNaviFlag(4)
-    }
+    if (NaviView* navi = NaviObject()) prompting = navi->GetNaviFlag(0) || navi->GetNaviFlag(4);
     if (prompting) return;
     protocol->SetMpuStatusFlag(0, false);
-    if (protocol->GetMpuStatusFlag(1) && NaviObject()) {
-        // [pending NaviView] NaviObject()->StartMpuStatusTimeout(500)
-    }
+    if (NaviView* navi = NaviObject(); protocol->GetMpuStatusFlag(1) && navi) navi->StartMpuStatusTimeout(500);
     SetPlayerNaviAttenuation(0);
 }
 
@@ -196,19 +189,15 @@ uint32_t UI::GetNaviAttenuation() {
 void UI::OnNaviMixSetting(BOOL mute) {
     CProtocol* protocol = RootProtocol();
     if (!protocol) return;
-    [[maybe_unused]] const uint8_t naviVolume = mute ? 0 : protocol->GetMultiVolume(kVolumeNavi);
+    const uint8_t naviVolume = mute ? 0 : protocol->GetMultiVolume(kVolumeNavi);
     if (protocol->GetMpuStatusFlag(0)) {
         SetPlayerNaviAttenuation(NaviMixMode() == kNaviMixLowerPlayers ? 1 : 0);
-        if (NaviObject()) {
-            // [pending NaviView] NaviObject()->SetNaviVolume(naviVolume)
-        }
+        if (NaviView* navi = NaviObject()) navi->SetNaviVolume(naviVolume);
         return;
     }
     // The navigation window takes a volume only while the voice flag is set: set it for the change.
     protocol->SetMpuStatusFlag(0, true);
-    if (NaviObject()) {
-        // [pending NaviView] NaviObject()->SetNaviVolume(naviVolume)
-    }
+    if (NaviView* navi = NaviObject()) navi->SetNaviVolume(naviVolume);
     protocol->SetMpuStatusFlag(0, false);
 }
 

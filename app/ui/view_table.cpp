@@ -19,7 +19,9 @@
 #include "views/media/media_view.h"
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
+#include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
+#include "views/tv/tv_view.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::AV, &Make<AuxView>},
     {ViewKind::Media, &Make<MediaView>},
     {ViewKind::Disc, &Make<MpegView>},
+    {ViewKind::Navi, &Make<NaviView>},
+    {ViewKind::TV, &Make<TvView>},
 };
 // clang-format on
 
@@ -102,8 +106,16 @@ UpgradeView* UI::UpgradeObject() const {
     return dynamic_cast<UpgradeView*>(m_pUpgradeView);
 }
 
+NaviView* UI::NaviObject() const {
+    return dynamic_cast<NaviView*>(m_pNaviView);
+}
+
 BTView* UI::BTObject() const {
     return dynamic_cast<BTView*>(m_pBTView);
+}
+
+TvView* UI::TvObject() const {
+    return dynamic_cast<TvView*>(m_pTvView);
 }
 
 BOOL UI::IsBTConnected() {

@@ -377,7 +377,10 @@ BOOL UpgradeView::StartMpeg() {
     }
     m_wCountdown = kMpegUpgradeTicks;
     m_wMpegTicks = 0;
-    m_bMpegWentAway = false;
+    if (pSystemData && pSystemData->m_pMPEG) {
+        LockGuard guard(pSystemData->m_pMPEG->m_csLock);
+        m_dwMpegRestarts = pSystemData->m_pMPEG->m_dwRestarts;
+    }
     return 1;
 }
 
@@ -390,15 +393,15 @@ void UpgradeView::UpdateMpeg() {
         }
     }
     ++m_wMpegTicks;
-    // Done when the decoder link reports the decoder ready again after it went away for the update.
-    bool ready = false;
+    // Done when the decoder link reports the decoder ready again after the restart that ends its
+    // update (counted by the link: the ready flag alone may be down for less than a tick).
+    bool back = false;
     if (pSystemData && pSystemData->m_pMPEG) {
         CMPEG& m = *pSystemData->m_pMPEG;
         LockGuard guard(m.m_csLock);
-        ready = (m.m_dwStatusFlags & kMpegReady) != 0;
+        back = (m.m_dwStatusFlags & kMpegReady) != 0 && m.m_dwRestarts != m_dwMpegRestarts;
     }
-    if (!ready) m_bMpegWentAway = true;
-    if (ready && m_bMpegWentAway) {
+    if (back) {
         Send(kUpgradeMsgProgress, 100);
         Send(kUpgradeMsgDone, 100);
         g_byUpgradeStep = kUpgradeStepNone;

@@ -105,7 +105,7 @@ private:
     uint32_t m_dwLastBlock = 0;
     uint16_t m_wCountdown = 0;
     uint16_t m_wMpegTicks = 0;
-    bool m_bMpegWentAway = false;
+    uint32_t m_dwMpegRestarts = 0;
     std::unique_ptr<platform::process::ChildProcess> m_updater;
     char16_t m_szText[256] = {};
 };

@@ -1,6 +1,7 @@
 // CDDrawControl: the short-cut arc menu over the bottom half of the screen: the home button and the
 // first five programs of the home screen's short-cut list, each with its label.
 #include "app/home/home_layout.h"
+#include "views/navi/navi_view.h"
 #include "app/home/home_view.h"
 #include "app/main_window.h"
 #include "app/ui/ui.h"
@@ -219,6 +220,9 @@ void CDDrawControl::xShortcutAction(uint8_t row) {
 
 void CDDrawControl::xEnterProgram(uint8_t programId) {
     if (!HomeView::ShortCutEntrySource(programId) || !g_pUI || !g_pUI->m_pNaviView) return;
-    // [pending UI] when the navigation program is in front: NotifyNaviKey() and ShowNaviView(0, 0)
-    // [pending NaviView] NaviObject()->SetShowRequest(dwSysStatus bit 4 as it is now)
+    NaviView* navi = g_pUI->NaviObject();
+    if (!navi) return;
+    const BOOL front = UI::IsNaviForground();
+    if (front && !g_pUI->NotifyNaviKey()) g_pUI->ShowNaviView(0, 0);
+    navi->SetShowRequest(front);
 }

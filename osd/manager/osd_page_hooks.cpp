@@ -4,16 +4,20 @@
 
 #include <array>
 
+#include "osd/bars/dvbt_bar.h"
 #include "osd/bars/sd_video_bar.h"
 #include "osd/manager/draw_control.h"
 #include "osd/miniwin/mini_win.h"
 
 namespace {
 
-// One row per page unit.
-constexpr std::array<OsdPageRow, 1> kPages{{
+// One row per page unit (kept one per line so that rows added side by side merge cleanly).
+// clang-format off
+constexpr OsdPageRow kPages[] = {
     {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
-}};
+    {kDvbtOsdMode, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvbtBar::GetInstance(); }},
+};
+// clang-format on
 
 // The strips and the picture adjust page are the manager's own drawing.
 const OsdPageHookTable kHooks = [] {
@@ -44,6 +48,10 @@ const OsdPageHookTable kHooks = [] {
     hooks.drawRdsIcons = [](CDDrawControl& m) { m.PaintRdsIcons(); };
     hooks.playTimePanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintPlayTimePanel(kind); };
     hooks.videoInfoPanel = [](CDDrawControl& m, uint8_t kind) { return m.PaintVideoInfoPanel(kind); };
+    hooks.dvbtShowScanProgress = [](CDDrawControl&) -> BOOL {
+        CDvbtBar* bar = CDvbtBar::GetInstance();
+        return bar ? bar->ShowScanProgress() : 0;
+    };
     return hooks;
 }();
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/os/device_path.h"
 
@@ -50,6 +53,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(int programFd, const std::stri
     }
 
     char* const argv[] = {const_cast<char*>(name.c_str()), nullptr};
+    // Our environment, and where the channel is; built before the fork (no allocation after it).
+    const std::string channelVar = std::string(kChannelEnv) + "=" + std::to_string(kChannelFd);
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, channelVar.c_str(), std::strlen(kChannelEnv) + 1) != 0) envp.push_back(*e);
+    }
+    envp.push_back(const_cast<char*>(channelVar.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
@@ -62,7 +73,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(int programFd, const std::stri
         if (dup2(childEnd, kChannelFd) < 0 || dup2(program, kProgramFd) < 0) err = errno;
         if (err == 0 && !folder.empty() && chdir(folder.c_str()) != 0) err = errno;
         if (err == 0) {
-            fexecve(kProgramFd, argv, environ);
+            fexecve(kProgramFd, argv, envp.data());
             err = errno;
         }
         while (write(status[1], &err, sizeof err) < 0 && errno == EINTR) {
@@ -160,6 +171,22 @@ int ChildProcess::Wait() {
 
 void ChildProcess::Terminate() {
     if (!m_exitCode && m_pid > 0) kill(m_pid, SIGTERM);
+}
+
+}  // namespace platform::process
+
+namespace platform::process {
+
+int ChildProcess::OpenExitDescriptor() const {
+#ifdef SYS_pidfd_open
+    if (m_pid > 0) return static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+#endif
+    return -1;
+}
+
+void ChildProcess::SetPriority(int level) {
+    m_priority = level;
+    if (m_pid > 0 && !m_exitCode) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(m_pid), (level - 1) * 2);
 }
 
 }  // namespace platform::process

@@ -19,6 +19,8 @@ namespace platform::process {
 class ChildProcess {
 public:
     static constexpr int kChannelFd = 3;
+    // The environment variable that names the channel's descriptor for the child.
+    static constexpr char kChannelEnv[] = "TK58_CHANNEL_FD";
 
     // Starts the program held by programFd with argv {name}, the working folder given (the device root
     // when empty) and the parent's environment. Nothing when the start failed (the program could not be
@@ -43,6 +45,13 @@ public:
     std::optional<int> TryWait();
     int Wait();
     void Terminate();
+    // A descriptor that becomes readable when the child ends (pidfd; the caller closes it), -1 when the
+    // kernel has none.
+    int OpenExitDescriptor() const;
+    // Priority levels of the programs' threads (1 in front ... 7 behind), kept and applied as a nice
+    // value as far as we may (raising a nice value back needs a privilege we do not ask for).
+    void SetPriority(int level);
+    int Priority() const { return m_priority; }
     // Leaves the child running on its own when this object goes (the program that replaces us).
     void Detach() { m_detached = true; }
 
@@ -54,6 +63,7 @@ private:
     int m_channel = -1;
     std::optional<int> m_exitCode;
     bool m_detached = false;
+    int m_priority = 0;
 };
 
 }  // namespace platform::process

@@ -27,6 +27,29 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
+namespace {
+
+std::optional<int> OpenRegular(std::u16string_view devicePath, int flags) {
+    const std::optional<std::string> host = os::ResolveDevicePath(devicePath);
+    if (!host) return std::nullopt;
+    const int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<DeviceFile> DeviceFile::OpenNoLink(std::u16string_view devicePath) {
+    const std::optional<int> fd = OpenRegular(devicePath, O_NOFOLLOW);
+    if (!fd) return std::nullopt;
+    return DeviceFile(*fd);
+}
+
 std::optional<DeviceFile> DeviceFile::Open(std::u16string_view devicePath) {
     const std::optional<std::string> host = os::ResolveDevicePath(devicePath);
     if (!host) return std::nullopt;

@@ -15,6 +15,8 @@ class DeviceFile {
 public:
     // Opens a device path for reading; nothing when the path is refused or the file cannot be opened.
     static std::optional<DeviceFile> Open(std::u16string_view devicePath);
+    // As Open, but the file itself must not be a link (a program to run).
+    static std::optional<DeviceFile> OpenNoLink(std::u16string_view devicePath);
 
     DeviceFile(DeviceFile&& other) noexcept;
     DeviceFile& operator=(DeviceFile&& other) noexcept;

@@ -23,6 +23,13 @@ struct Message {
     LParam lParam = 0;
 };
 
+// WM_COPYDATA's record: the data kind, its length and where it is.
+struct COPYDATASTRUCT {
+    uint32_t dwData = 0;
+    uint32_t cbData = 0;
+    const void* lpData = nullptr;
+};
+
 struct Point {
     int32_t x = 0;
     int32_t y = 0;

@@ -108,7 +108,11 @@ BOOL WindowSystem::DestroyWindow(WindowHandle window) {
         std::lock_guard lock(m_mutex);
         m_windows.erase(Key(window));
         m_timers.KillAll(window);  // in case WM_DESTROY set one
-        std::erase_if(m_posted, [&](const Message& m) { return m.window == window; });
+        std::erase_if(m_posted, [&](const Message& m) {
+            if (m.window != window) return false;
+            ReleaseCopyLocked(m);
+            return true;
+        });
         for (auto it = m_sent.begin(); it != m_sent.end();) {
             if ((*it)->window == window) {
                 (*it)->done = true;
@@ -134,11 +138,15 @@ WindowHandle WindowSystem::MainWindow() {
 }
 
 BOOL WindowSystem::ShowWindow(WindowHandle window, int command) {
-    std::lock_guard lock(m_mutex);
-    WindowRecord* record = FindLocked(window);
-    if (!record) return 0;
-    const bool was = record->visible;
-    record->visible = command != SW_HIDE;
+    bool was = false;
+    {
+        std::lock_guard lock(m_mutex);
+        WindowRecord* record = FindLocked(window);
+        if (!record) return 0;
+        was = record->visible;
+        record->visible = command != SW_HIDE;
+    }
+    NotifyChildState(window);
     return was ? 1 : 0;
 }
 
@@ -149,9 +157,24 @@ BOOL WindowSystem::IsWindowVisible(WindowHandle window) {
 }
 
 BOOL WindowSystem::SetForegroundWindow(WindowHandle window) {
-    std::lock_guard lock(m_mutex);
-    if (!FindLocked(window)) return 0;
-    m_foreground = window;
+    WindowHandle old = nullptr;
+    bool moveFocus = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const WindowRecord* record = FindLocked(window);
+        if (!record) return 0;
+        old = m_foreground;
+        m_foreground = window;
+        // The focus follows the foreground between our windows and a child's: to a child window, and
+        // back from one (or from nowhere, after a child window went away).
+        const WindowRecord* focus = m_focus ? FindLocked(m_focus) : nullptr;
+        moveFocus = m_focus != window && (record->sink || !focus || focus->sink);
+    }
+    if (old != window) {
+        NotifyChildState(old);
+        NotifyChildState(window);
+    }
+    if (moveFocus) SetFocus(window);
     return 1;
 }
 
@@ -210,7 +233,7 @@ LResult WindowSystem::Deliver(WindowHandle window, uint32_t message, WParam wPar
         }
         if (!handler) {
             const WindowRecord* record = window ? FindLocked(window) : nullptr;
-            if (!record) return 0;
+            if (!record || !record->proc) return 0;  // a child's window takes no calls here
             proc = record->proc;
         }
     }
@@ -218,6 +241,8 @@ LResult WindowSystem::Deliver(WindowHandle window, uint32_t message, WParam wPar
 }
 
 BOOL WindowSystem::Post(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (std::shared_ptr<ChildWindowSink> sink = window ? SinkOf(window) : nullptr)
+        return sink->PostToChild(message, wParam, lParam) ? 1 : 0;
     {
         std::lock_guard lock(m_mutex);
         if (window) {
@@ -234,6 +259,11 @@ LResult WindowSystem::Send(WindowHandle window, uint32_t message, WParam wParam,
     std::unique_lock lock(m_mutex);
     const WindowRecord* record = FindLocked(window);
     if (!record) return 0;
+    if (record->sink) {
+        std::shared_ptr<ChildWindowSink> sink = record->sink;
+        lock.unlock();
+        return sink->SendToChild(message, wParam, lParam, kChildSendTimeoutMs).value_or(0);
+    }
     if (record->owner == std::this_thread::get_id()) {
         lock.unlock();
         return Deliver(window, message, wParam, lParam);  // also while WM_DESTROY runs
@@ -353,7 +383,12 @@ LResult WindowSystem::Dispatch(const Message* msg) {
         if (callback) callback(msg->window, WM_TIMER, msg->wParam, os::TickCount());
         return 0;
     }
-    return Deliver(msg->window, msg->message, msg->wParam, msg->lParam);
+    const LResult result = Deliver(msg->window, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_COPYDATA) {
+        std::lock_guard lock(m_mutex);
+        ReleaseCopyLocked(*msg);
+    }
+    return result;
 }
 
 BOOL WindowSystem::SetHandler(uint32_t registeredMessage, MessageHandler handler) {

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win/child_window.h"
 #include "platform/win/message_names.h"
 #include "platform/win/timer_list.h"
 #include "platform/win/window.h"
@@ -51,6 +53,16 @@ public:
     uintptr_t SetTimer(WindowHandle window, uintptr_t id, uint32_t ms, TimerProc callback);
     BOOL KillTimer(WindowHandle window, uintptr_t id);
 
+    // Child windows (child_window.h).
+    WindowHandle CreateChildWindow(std::u16string_view title, std::shared_ptr<ChildWindowSink> sink);
+    BOOL DestroyChildWindow(WindowHandle window);
+    BOOL IsChildWindow(WindowHandle window);
+    WindowHandle FindChildWindow(const ChildWindowSink* sink, std::u16string_view title);
+    BOOL SendTimeout(WindowHandle window, uint32_t message, WParam wParam, LParam lParam, uint32_t timeoutMs,
+                     LResult* result);
+    BOOL PostCopyData(WindowHandle window, uint32_t kind, std::span<const uint8_t> bytes);
+    BOOL RequestForeground(WindowHandle window);
+
     Point CursorPos();
     void SetCursorPos(int32_t x, int32_t y);
 
@@ -70,6 +82,11 @@ private:
         bool visible = false;
         bool destroying = false;
         uint32_t updates = 0;
+        std::shared_ptr<ChildWindowSink> sink;  // set for a child process's window
+    };
+    struct CopyBlock {
+        COPYDATASTRUCT header;
+        std::vector<uint8_t> bytes;
     };
     struct SentItem {
         WindowHandle window;
@@ -90,6 +107,10 @@ private:
     void CloseOnSignal();
     void Wake();
     void WaitForWork(uint32_t timeoutMs);
+    std::shared_ptr<ChildWindowSink> SinkOf(WindowHandle window);
+    void NotifyChildState(WindowHandle window);
+    // Frees the copy of a WM_COPYDATA message once it was delivered or dropped.
+    void ReleaseCopyLocked(const Message& msg);
 
     std::mutex m_mutex;
     std::condition_variable m_sentDone;
@@ -109,6 +130,8 @@ private:
     MessageNameTable m_names;
     Point m_cursor;
     int m_wakeFd = -1;
+    std::vector<std::unique_ptr<CopyBlock>> m_copies;
+    uint32_t m_foregroundRequest = 0;
 };
 
 }  // namespace platform::win

@@ -1,6 +1,7 @@
 #include "protocol/ipod/ipod_host.h"
 
 #include "protocol/bt/bt_data.h"
+#include "protocol/hd/hd_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
@@ -77,13 +78,16 @@ void IpodHost::PandoraReady(platform::win::WParam, platform::win::LParam) {
     // [pending CPndrData] pSystemData->m_pPndrData->ReceivediPodReady(wParam, lParam) when it exists
 }
 
-void IpodHost::SetTaggingStatus(uint8_t, uint8_t, uint32_t) {
-    // [pending CHDData] the HD Radio tagging status of source 0, when m_pHDData exists
+void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t) {
+    CSystemData* root = pSystemData;
+    if (!root) return;
+    if (source == 0 && root->m_pHDData) root->m_pHDData->SetHdTaggingStatus(status);
     // [pending CSXmData] the satellite-radio tagging status of source 1, when m_pSXmData exists
 }
 
-void IpodHost::SetHdTransferredCount(uint8_t) {
-    // [pending CHDData] the HD Radio transferred tag count, when m_pHDData exists
+void IpodHost::SetHdTransferredCount(uint8_t count) {
+    CSystemData* root = pSystemData;
+    if (root && root->m_pHDData) root->m_pHDData->SetHDRadioTaggingTransferedNumber(count);
 }
 
 IpodHost& IpodHost::Library() {

@@ -184,6 +184,8 @@ public:
     uint8_t m_bAudioChanged = 0;
     uint8_t m_bSubtitleChanged = 0;
     uint8_t m_bAngleChanged = 0;
+    // How often the decoder told it had restarted: an update waits for the next one.
+    uint32_t m_dwRestarts = 0;
     platform::os::RecursiveLock m_csLock;
 
     uint8_t& m_bZoomChanged = m_abyVideoEvent[3];

@@ -394,6 +394,7 @@ void CMpegLink::RxData(const uint8_t* frame, uint32_t count) {
     m_codec->ParseReply(&result, frame, id);
     switch (result.code) {
         case kMpegResultRestarted:
+            ++m.m_dwRestarts;
             if ((m.m_dwLinkMode & 0xFF) != kMpegModeConnect) {
                 m.m_dwStatusFlags &= ~kMpegReady;
                 m.m_bySwitchSource = 0;

@@ -20,8 +20,34 @@ class DvbtLinkTest(tk58.Tk58TestCase):
 
     def _open_tv(self):
         since = self.s.tk.mark()
+        module_since = self.dvbt.mark()
         self.s.mcu.report_source(SOURCE_TV)
         self.s.tk.wait_line(r"^layout OpenDUIView 8\b", since=since)
+        # Opening the TV screen sends the start-up requests once; a restart's come after them and
+        # after the requests that their answers bring.
+        opened = self._wait_requests(len(STARTUP_CODES), module_since)[: len(STARTUP_CODES)]
+        self.assertEqual([f.cmd for f in opened], STARTUP_CODES)
+        self.dvbt.wait_frame(113, since=module_since, timeout=tk58.TIMEOUT)
+        self._wait_quiet(0.6)
+
+    def _wait_quiet(self, quiet):
+        """Until no frame has come for quiet seconds (the 2 s signal request aside)."""
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while time.monotonic() < deadline:
+            frames = [f for f in self.dvbt.frames() if f.cmd != 17]
+            if not frames or time.monotonic() - frames[-1].t >= quiet:
+                return
+            time.sleep(0.05)
+        self.fail("the line never went quiet")
+
+    @staticmethod
+    def _in_order(frames, codes):
+        """The frames that make up codes in order, each the first one that fits."""
+        matched = []
+        for f in frames:
+            if len(matched) < len(codes) and f.cmd == codes[len(matched)]:
+                matched.append(f)
+        return matched
 
     def _wait_requests(self, count, since):
         deadline = time.monotonic() + tk58.TIMEOUT
@@ -41,10 +67,14 @@ class DvbtLinkTest(tk58.Tk58TestCase):
         self.assertEqual(self.s.tk.call_ok("TxBeep", 0), 1)
         beep = self.s.mcu.wait_frame(KEY_REQUEST, bytes([KEY_BEEP, 0]), prefix=True, since=mcu_since)
         self.assertLess(beep.t - restarted, 0.4, "the beep waited for the module's restart")
-        frames = self._wait_requests(len(STARTUP_CODES), since)[: len(STARTUP_CODES)]
+        self.dvbt.wait_frame(35, since=since, timeout=tk58.TIMEOUT)
+        received = self.dvbt.frames(since=since)
+        # Only the signal timer's request may come before the restart's wait is over.
+        early = [f.cmd for f in received if f.t - restarted < 0.45]
+        self.assertTrue(all(code == 17 for code in early), early)
+        frames = self._in_order([f for f in received if f.t - restarted >= 0.45], STARTUP_CODES)
         self.assertEqual([f.cmd for f in frames], STARTUP_CODES)
         self.assertEqual(frames[-1].raw, bytes([0x01, 0x88, 0x23, 0x01, 0x1F, 0x03, 0x00, 0x00]))
-        self.assertGreaterEqual(frames[0].t - restarted, 0.45)
         gaps = [b.t - a.t for a, b in zip(frames, frames[1:])]
         self.assertGreater(min(gaps), 0.12)  # one frame per 200 ms, give or take a poll
         self.assertLess(max(gaps), 0.5)

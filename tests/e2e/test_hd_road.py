@@ -8,6 +8,7 @@ gives the error beep.
 """
 
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -75,6 +76,27 @@ class HdRoadTest(tk58.Tk58TestCase):
         s.tk.wait_msg(element="hd9128", id=9128, since=since)
         self.assertEqual(s.tk.call_ok("GetSavedTaggingCount"), 1)
         self.assertTrue(s.root.path("\\Data\\TK58\\HDTagging.dat").is_file())
+
+    def test_a_song_tag_is_copied_to_a_docked_player(self):
+        s = self.start_hd(player={"songs": 5})
+        s.mcu.set_device_kinds(0, 2)  # the MCU sees the player on the rear connector
+        self.assertEqual(s.dock.command("undock"), "ok")
+        self.assertEqual(s.dock.command("dock"), "ok")
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while s.dock.status()["ready"] != "1" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(s.dock.status()["ready"], "1", "the player connected")
+        s.hd.send("hd on")
+        s.hd.wait_line("ok hd")
+        s.hd.send("song Nika_Ray Night_Drive Open_Roads")
+        s.hd.wait_line("ok song")
+        since = s.tk.mark()
+        s.hd.send("tag")
+        s.hd.wait_line("tagged 1")
+        s.tk.wait_msg(element="hd9128", id=9128, since=since)
+        while "tag 0 0" not in s.dock.command("journal") and time.monotonic() < deadline + 5:
+            time.sleep(0.05)
+        self.assertIn("tag 0 0", s.dock.command("journal"), "the HD tag copied to the player")
 
     def test_the_dvbt_module_on_the_shared_line_relays_the_hd_lines(self):
         # As in make run: the DVB-T simulator owns COM9: and carries the HD Radio lines too.

@@ -208,6 +208,8 @@ class RequestTableTest(SimTestCase):
                     self.assertEqual(got[0], 4, "audio answer echoes the group")
                 if cmd == 21:
                     self.assertEqual(got, b"\x00\x00", "block answer echoes the block number")
+                if cmd == 27:
+                    self.assertEqual(self.hu.expect(156)[0], 0, "the debug answer's report follows it")
                 if cmd == 6:
                     self.assertEqual(self.hu.expect(138)[:2], bytes([1, data[0]]),
                                      "the new front source's EQ report follows the answer")

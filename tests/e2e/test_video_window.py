@@ -72,13 +72,16 @@ class VideoWindowTest(tk58.Tk58TestCase):
         self.assert_pattern(picture, AV_PATTERN)
 
         # The volume key over video: the overlay's volume strip, then gone after its time-out.
+        # A slow capture (a loaded machine, the thread checker) may miss a strip shown for 3 s: each
+        # further key press shows it again.
         s.mcu.key(VOLUME_KEY, 0)
-        deadline = time.monotonic() + 2
+        deadline = time.monotonic() + tk58.TIMEOUT
         while (with_strip := self.capture()) == picture and time.monotonic() < deadline:
+            s.mcu.key(VOLUME_KEY, 0)
             time.sleep(0.1)
         self.assertNotEqual(with_strip, picture, "the volume strip is drawn over the picture")
         self.assertEqual(with_strip[240], picture[240], "the bars around the strip stay")
-        deadline = time.monotonic() + 6
+        deadline = time.monotonic() + 3 + tk58.TIMEOUT
         while (after := self.capture()) != picture and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertEqual(after, picture, "the strip is gone after its time-out")

@@ -34,8 +34,9 @@ PROGRAM = BIN_DIR / "TK58"
 DEVICE_TEMPLATE = SOURCE_DIR / "resources" / "device"
 LOG_FILE = "\\SDMMC\\AppLog.txt"
 BOARD_LOG_FILE = "\\Board.log"  # the board layer's trace
-# Generous: the suite also runs under the sanitizers, where start-up is several times slower.
-TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "10"))
+# Generous: the suite also runs under the sanitizers, where start-up is several times slower, and
+# on a loaded machine; a wait ends as soon as what it waits for arrives.
+TIMEOUT = float(os.environ.get("TK58_E2E_TIMEOUT", "20"))
 
 sys.path.insert(0, str(SOURCE_DIR / "sim" / "mcu"))
 from sim_mcu import FrameTimeout, SimMcu  # noqa: E402,F401  (re-exported for the tests)
@@ -383,6 +384,14 @@ class Tk58:
             return self.stderr_path.read_text(encoding="utf-8", errors="replace")
         except FileNotFoundError:
             return ""
+
+    def wait_exit(self, timeout: float = TIMEOUT) -> int:
+        """Waits for the program to end by itself (no quit is sent) and answers its exit code."""
+        try:
+            return self._proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"TK58 did not end within {timeout} s; stderr:\n"
+                                 f"{self.stderr_text()[-2000:]}") from None
 
     def stop(self, timeout: float = TIMEOUT) -> int:
         """Sends "quit" and waits for the exit code; a program that does not end in time is killed

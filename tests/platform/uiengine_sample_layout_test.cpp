@@ -50,6 +50,7 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     wanted.insert({7012, 7013});                                   // the wallpaper screen
     for (uint32_t id = 7100; id <= 7124; ++id) wanted.insert(id);  // the Bluetooth screens
     wanted.insert({8001, 8002, 8003, 8005, 8008, 8009});           // the settings menu
+    wanted.insert({4300, 4301, 4302, 4303, 4305, 4307, 4308, 4309, 4310, 4311});  // the TV screen
     std::set<uint32_t> bound;
     for (const auto& [id, element] : g_bound) {
         bound.insert(id);
@@ -62,6 +63,7 @@ TEST(UIEngineSampleLayoutTest, BindsEveryMessageOfTheManagerAndTheTuner) {
     EXPECT_EQ(g_bound[8005], "setup");
     EXPECT_EQ(g_bound[10500], "clock");
     EXPECT_EQ(g_bound[5701], "radio");
+    EXPECT_EQ(g_bound[4308], "tv");
 
     UIEUninitialize();
     UIEUnRegisterMethod(handle);

@@ -1,4 +1,5 @@
 #include "views/bt/bt_view_host.h"
+#include "views/navi/navi_view.h"
 
 #include "app/ui/ui.h"
 #include "osd/manager/draw_control.h"
@@ -81,8 +82,10 @@ void BTViewHost::DrawBtIcon(BOOL present) {
     if (CDDrawControl* osd = g_pUI->OsdControl()) osd->DrawBtIcon(present);
 }
 
-// [pending NaviView] NaviView::SendNaviSetting (item): the navigation program hears the connection state.
-void BTViewHost::SendNaviSetting(uint32_t /*item*/) {}
+// The navigation program hears the connection state.
+void BTViewHost::SendNaviSetting(uint32_t item) {
+    if (NaviView* navi = g_pUI ? g_pUI->NaviObject() : nullptr) navi->SendNaviSetting(item);
+}
 
 // The upgrade view shows the module's progress.
 void BTViewHost::OnBTUpgradeProgress(uint32_t a, uint32_t b) {

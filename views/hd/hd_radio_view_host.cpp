@@ -1,6 +1,8 @@
 #include "views/hd/hd_radio_view_host.h"
 
 #include "app/ui/ui.h"
+#include "protocol/ipod/ipod_data.h"
+#include "protocol/system_data.h"
 
 namespace {
 
@@ -21,5 +23,6 @@ void HdRadioViewHost::RefreshMiniWin() {
 }
 
 void HdRadioViewHost::StoreTagOnPlayer() {
-    // [pending CiPodData] if (root && root->m_piPodData) root->m_piPodData->StorageHDiTunesTag(0);
+    CSystemData* root = pSystemData;
+    if (root && root->m_piPodData) root->m_piPodData->StorageHDiTunesTag(0);
 }

@@ -81,7 +81,6 @@ const SwitchCase kSwitchCases[] = {
     {15, Change::Telephone, 15, "bt", 15, false},
     {16, Change::Source, 16, "ipod", 16, false},
     {17, Change::HandOver, 5, "tuner", 5, false},
-    {18, Change::HandOver, 5, "tuner", 5, false},
     {20, Change::Source, 20, "dab", 20, false},
     {21, Change::Source, 21, "ipod", 21, false},
     {22, Change::Source, 22, "pandora", 22, false},
@@ -137,6 +136,21 @@ Lines ExpectedJournal(const SwitchCase& c) {
     if (c.object) l.push_back(std::string(c.object) + " OpenView");
     l.push_back("report 3");
     return l;
+}
+
+// 18 is no screen: without a navigation program the MCU is asked for the sources again, or, with no
+// front source, the home screen opens.
+TEST_F(UIViewSwitchTest, NavigationWithoutProgram) {
+    for (const uint8_t front : {uint8_t{0}, uint8_t{5}}) {
+        SCOPED_TRACE(int{front});
+        MakeUI([](ViewKind) { return true; });
+        Open(5);
+        Settings().byFrontSource = front;
+        Ui().OpenUIView(18);
+        const Lines lines = Take();
+        EXPECT_EQ(Ui().ViewID, front == 0 ? kViewHome : 5);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "layout OpenDUIView 70 0"), front == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(UIViewSwitchTest, EveryScreenIdFromTheTuner) {

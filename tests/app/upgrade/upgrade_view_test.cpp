@@ -298,10 +298,14 @@ TEST_F(UpgradeViewTest, DecoderStepEndsWhenTheDecoderIsBackOrGivesUp) {
         ASSERT_EQ(m_view->UpgradeSoft(2), 1);
         EXPECT_EQ(Take(), (std::vector<Request>{Key(162, 3 << 8)}));
         for (int i = 0; i < 10; ++i) m_view->UpdateView();
-        mpeg->m_dwStatusFlags &= ~kMpegReady;  // restarting
+        // Ready all along is not the end: the update ends with a restart.
+        EXPECT_EQ(m_host.messages.back(), (UpgradeMessage{7902, 10 * 100 / 270, 0}));
+        mpeg->m_dwStatusFlags &= ~kMpegReady;  // writing its firmware: the link lost it
         for (int i = 0; i < 20; ++i) m_view->UpdateView();
         EXPECT_EQ(m_host.messages.back(), (UpgradeMessage{7902, 30 * 100 / 270, 0}));
         if (comesBack) {
+            // The link saw the restart and has the decoder ready again within one tick.
+            ++mpeg->m_dwRestarts;
             mpeg->m_dwStatusFlags |= kMpegReady;
             m_view->UpdateView();
             EXPECT_EQ(m_host.messages.back(), (UpgradeMessage{7904, 100, 0}));
@@ -309,6 +313,7 @@ TEST_F(UpgradeViewTest, DecoderStepEndsWhenTheDecoderIsBackOrGivesUp) {
             EXPECT_TRUE(Take().empty()) << "the finish delay runs";
             m_view->UpdateView();
         } else {
+            mpeg->m_dwStatusFlags |= kMpegReady;  // back without the restart: not this update's end
             for (int i = 0; i < 540 - 30; ++i) m_view->UpdateView();
             EXPECT_EQ(m_host.messages.back(), (UpgradeMessage{7903, 0, 0}));
         }

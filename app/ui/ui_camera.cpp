@@ -1,11 +1,10 @@
-// UI: the parts of the camera and navigation hand-over that the layout calls ("CameraExit",
-// "ExitMpuView", "IsNaviForground"). Entering the camera and bringing the navigation program to the
-// front belong to the hand-over itself; until the navigation controller is there, the program is
-// never in front and nothing is shown again here.
+// UI: the camera screen (17) over whatever is shown: entering it on reverse gear or on request, and
+// leaving it for the screen to return to (or the navigation program that was in front).
 #include "app/home/home_view.h"
 #include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/manager/draw_control.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "views/video/video_window.h"
@@ -39,9 +38,7 @@ void ReturnToSource(UI& ui, uint8_t view) {
         return (s.dwVolumeOptions & kVolNaviBeforeCamera) != 0 && (s.dwDeviceStatus & kDevReverseGear) == 0;
     });
     if (naviBefore) {
-        if (ui.m_pNaviView) {
-            // [pending UI] ui.ShowNaviView(1, 0)
-        }
+        ui.ShowNaviView(1, 0);
         ui_status::ChangeBits(&SYSTEM_SETTINGS::dwVolumeOptions, kVolNaviBeforeCamera, false);
         return;
     }
@@ -53,7 +50,71 @@ void ReturnToSource(UI& ui, uint8_t view) {
     }
 }
 
+constexpr uint32_t kSysCameraOpen = kSysCameraPicture | kSysCameraShown;
+
+uint32_t CameraParam(uint32_t device, uint32_t sys) {
+    return ((device & kDevReverseGear) ? 1u : 0u) | ((device & ui_status::kDevCameraPicture) ? 1u << 8 : 0u) |
+           ((sys & kSysCameraManual) ? 1u << 16 : 0u);
+}
+
 }  // namespace
+
+void UI::xIntoCamera() {
+    CSystemData::WriteLog("xIntoCamera\n");
+    if (!IsOverlayMode() && ShortCutMode == 1) ViewSendMessage(kMsgCameraShortCut, 0, 0, 0);
+    CProtocol* protocol = RootProtocol();
+    if (!protocol) return;
+    uint32_t device = 0;
+    uint32_t sys = 0;
+    bool alreadyOpen = false;
+    bool showNavi = false;
+    enum class Open { None, Picture, Waiting } open = Open::None;
+    {
+        platform::os::LockGuard guard(protocol->m_csLock);
+        SYSTEM_SETTINGS& s = protocol->m_SysSettings;
+        alreadyOpen = (s.dwSysStatus & kSysCameraOpen) != 0;
+        if (alreadyOpen) {
+            if (s.dwSysStatus & kSysCameraShown) {
+                if (s.dwDeviceStatus & ui_status::kDevCameraPicture) s.dwSysStatus |= kSysCameraPicture;
+                if (s.dwSysStatus & kSysCameraPicture) s.dwSysStatus &= ~kSysCameraShown;
+            }
+            if ((s.dwSysStatus & kSysCameraManual) && (s.dwDeviceStatus & kDevReverseGear))
+                s.dwSysStatus &= ~kSysCameraManual;  // the gear takes over
+        } else if (s.dwDeviceStatus & ui_status::kDevCameraPicture) {
+            s.dwSysStatus |= kSysCameraPicture;
+            open = Open::Picture;
+        } else if ((s.dwSysStatus & kSysCameraManual) || (s.dwDeviceStatus & kDevReverseGear)) {
+            s.dwSysStatus |= kSysCameraShown;
+            open = Open::Waiting;
+        }
+        device = s.dwDeviceStatus;
+        sys = s.dwSysStatus;
+        if (alreadyOpen) {
+            const bool gearOrManual = (device & kDevReverseGear) || (sys & kSysCameraManual);
+            showNavi = (s.dwVolumeOptions & kVolNaviBeforeCamera) && !gearOrManual;
+            if (showNavi) s.dwVolumeOptions &= ~kVolNaviBeforeCamera;
+        } else if (open != Open::None && (sys & kSysNaviOnTop)) {
+            s.dwVolumeOptions |= kVolNaviBeforeCamera;
+        }
+    }
+    if (alreadyOpen) {
+        protocol->TxMpuDeviceStatusRep();
+        ViewSendMessage(kMsgCameraState, 0,
+                        ((device & kDevReverseGear) ? 1u : 0u) | ((sys & kSysCameraManual) ? 1u << 16 : 0u),
+                        0);
+        if (showNavi) ShowNaviView(1, 0);
+        return;
+    }
+    if (open == Open::None) return;
+    if (open == Open::Picture) {
+        protocol->TxMpuDeviceStatusRep();
+        if (m_pVideoWindow) m_pVideoWindow->HideOsd(1);
+    } else if ((sys & kSysVideoPlaying) && m_pVideoWindow) {
+        m_pVideoWindow->StopVideo();
+    }
+    OpenDUIView(kViewCamera, CameraParam(device, sys));
+    if (sys & kSysNaviOnTop) ShowNaviView(0, 0);
+}
 
 BOOL UI::IsNaviForground() {
     return ui_status::NaviOnTop() ? 1 : 0;
@@ -107,9 +168,7 @@ BOOL UI::CameraExit() {
 
 BOOL UI::ExitMpuView() {
     if (ReturnViewID == kViewNavi) {
-        if (m_pNaviView) {
-            // [pending UI] ShowNaviView(1, 0)
-        }
+        ShowNaviView(1, 0);
     } else if ((ReturnViewID == kViewHome || ReturnViewID == kViewSetup) && ReturnViewID != ViewID) {
         OpenUIView(ReturnViewID);
     } else {
