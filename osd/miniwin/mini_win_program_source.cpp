@@ -19,12 +19,28 @@
 #include "views/disc/mpeg_view.h"
 #include "views/hd/hd_radio_view.h"
 #include "views/media/media_view.h"
+#include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
 #include "views/video/video_window.h"
 
 namespace {
 
 constexpr uint8_t kIPodFlag4 = 4;
+
+constexpr size_t kGuidanceText1 = 4;
+constexpr size_t kGuidanceText2 = 114;
+constexpr size_t kGuidanceTextChars = 55;
+static_assert(kGuidanceText2 + 2 * kGuidanceTextChars == kNaviGuidanceSize);
+
+std::u16string GuidanceText(const std::array<uint8_t, kNaviGuidanceSize>& r, size_t at) {
+    std::u16string text;
+    for (size_t i = 0; i < kGuidanceTextChars; ++i) {
+        const char16_t c = static_cast<char16_t>(r[at + 2 * i] | r[at + 2 * i + 1] << 8);
+        if (c == 0) break;
+        text.push_back(c);
+    }
+    return text;
+}
 
 std::u16string Text(const char16_t* text) {
     return text ? std::u16string(text) : std::u16string();
@@ -198,9 +214,19 @@ public:
         return call;
     }
 
+    // The guidance record: the icon index (32 bits, little-endian) at 0, then two texts of 55 UTF-16LE
+    // characters each at 4 and 114, each ending at its first zero.
     MiniWinGuidance Guidance() override {
-        // [pending NaviView] the guidance record: present, its icon index and its two texts
-        return {};
+        MiniWinGuidance g;
+        NaviView* navi = g_pUI ? g_pUI->NaviObject() : nullptr;
+        if (!navi) return g;
+        const std::array<uint8_t, kNaviGuidanceSize> r = navi->GetGuidance();
+        g.present = true;
+        g.icon = static_cast<int32_t>(static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
+                                      static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24);
+        g.text1 = GuidanceText(r, kGuidanceText1);
+        g.text2 = GuidanceText(r, kGuidanceText2);
+        return g;
     }
 
     MiniWinVideoTap VideoTap() override {
@@ -226,11 +252,11 @@ public:
     void OpenUIView(uint8_t id) override {
         if (g_pUI) g_pUI->OpenUIView(id);
     }
-    void ShowNaviView(uint32_t /*show*/, uint32_t /*keep*/) override {
-        // [pending UI] ShowNaviView(show, keep)
+    void ShowNaviView(uint32_t show, uint32_t keep) override {
+        if (g_pUI) g_pUI->ShowNaviView(show ? 1 : 0, keep ? 1 : 0);
     }
-    void RequestInterruptView(uint32_t /*code*/, uint32_t /*keepNavi*/) override {
-        // [pending UI] RequestInterruptView(code, keepNavi)
+    void RequestInterruptView(uint32_t code, uint32_t keepNavi) override {
+        if (g_pUI) g_pUI->RequestInterruptView(code, keepNavi ? 1 : 0);
     }
     uint32_t GetMiniWinRefresh(uint8_t kind) override { return g_pUI ? g_pUI->GetMiniWinRefresh(kind) : 0; }
     void ClearMiniWinRefresh(uint8_t kind) override {
