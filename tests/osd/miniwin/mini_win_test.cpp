@@ -43,10 +43,15 @@ protected:
         Skin(857, 0x900000, 85, 57);
         Skin(860, 0x910000, 85, 57);
         Skin(949, 0xA00000, 23, 23);
-        m_src.states[1] = {.present = true, .band = 0, .freq = 101100};
-        m_src.states[5] = {
-            .present = true, .uiState = 2, .mediaType = 2, .fileNo = 2, .fileTotal = 9, .title = u"song"};
-        m_src.states[6] = {.present = true, .band = 0, .freq = 1011};
+        m_src.states[1] = {.present = true, .band = 0, .freq = 101100, .name = {}, .title = {}};
+        m_src.states[5] = {.present = true,
+                           .uiState = 2,
+                           .mediaType = 2,
+                           .fileNo = 2,
+                           .fileTotal = 9,
+                           .name = {},
+                           .title = u"song"};
+        m_src.states[6] = {.present = true, .band = 0, .freq = 1011, .name = {}, .title = {}};
         m_src.call.state = 2;
         m_src.call.name = u"Ann";
         Drain();
@@ -105,7 +110,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"fm area 1",
          1,
          0,
-         {.present = true, .band = 0, .freq = 101100},
+         {.present = true, .band = 0, .freq = 101100, .name = {}, .title = {}},
          1,
          0,
          0,
@@ -113,17 +118,30 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"fm area 0 preset",
          1,
          0,
-         {.present = true, .preset = 4, .band = 2, .freq = 101100},
+         {.present = true, .preset = 4, .band = 2, .freq = 101100, .name = {}, .title = {}},
          0,
          0,
          0,
          {"FM3@435,18", "101.1MHz@485,42", "Preset4@530,20"}},
-        {"am", 1, 0, {.present = true, .band = 3, .freq = 1008}, 1, 0, 0, {"AM1@435,18", "1008KHz@485,42"}},
-        {"no tuner view", 1, 0, {.present = false}, 1, 0, 0, {}},
+        {"am",
+         1,
+         0,
+         {.present = true, .band = 3, .freq = 1008, .name = {}, .title = {}},
+         1,
+         0,
+         0,
+         {"AM1@435,18", "1008KHz@485,42"}},
+        {"no tuner view", 1, 0, {.present = false, .name = {}, .title = {}}, 1, 0, 0, {}},
         {"disc playing",
          5,
          0,
-         {.present = true, .uiState = 2, .mediaType = 2, .fileNo = 2, .fileTotal = 9, .title = u"song"},
+         {.present = true,
+          .uiState = 2,
+          .mediaType = 2,
+          .fileNo = 2,
+          .fileTotal = 9,
+          .name = {},
+          .title = u"song"},
          0,
          0,
          0,
@@ -131,7 +149,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"disc ui state 4",
          5,
          0,
-         {.present = true, .uiState = 4, .mediaType = 2, .fileTotal = 9},
+         {.present = true, .uiState = 4, .mediaType = 2, .fileTotal = 9, .name = {}, .title = {}},
          0,
          0,
          0,
@@ -139,21 +157,35 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"usb ui state 6",
          2,
          0,
-         {.present = true, .uiState = 6, .mediaType = 2, .fileTotal = 9},
+         {.present = true, .uiState = 6, .mediaType = 2, .fileTotal = 9, .name = {}, .title = {}},
          0,
          0,
          0,
          {}},
-        {"dvd", 5, 0, {.present = true, .uiState = 2, .mediaType = 1, .fileTotal = 9}, 0, 0, 0, {}},
+        {"dvd",
+         5,
+         0,
+         {.present = true, .uiState = 2, .mediaType = 1, .fileTotal = 9, .name = {}, .title = {}},
+         0,
+         0,
+         0,
+         {}},
         {"sd",
          4,
          0,
-         {.present = true, .uiState = 2, .fileNo = 3, .fileTotal = 7, .title = u"a"},
+         {.present = true, .uiState = 2, .fileNo = 3, .fileTotal = 7, .name = {}, .title = u"a"},
          0,
          0,
          0,
          {"3/7@550,18", "a@520,40"}},
-        {"sd ui state 0", 4, 0, {.present = true, .uiState = 0, .fileNo = 3, .fileTotal = 7}, 0, 0, 0, {}},
+        {"sd ui state 0",
+         4,
+         0,
+         {.present = true, .uiState = 0, .fileNo = 3, .fileTotal = 7, .name = {}, .title = {}},
+         0,
+         0,
+         0,
+         {}},
         {"ipod",
          3,
          0,
@@ -162,7 +194,14 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
          0,
          0,
          {"1 of 5@550,18", "t@520,40"}},
-        {"ipod text off", 3, 0, {.present = true, .textOff = true, .name = u"1 of 5"}, 0, 0, 0, {}},
+        {"ipod text off",
+         3,
+         0,
+         {.present = true, .textOff = true, .name = u"1 of 5", .title = {}},
+         0,
+         0,
+         0,
+         {}},
         {"hd digital",
          6,
          0,
@@ -172,7 +211,8 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
           .freq = 1011,
           .hdStatus = 1,
           .hdProgram = 1,
-          .name = u"WXYZ"},
+          .name = u"WXYZ",
+          .title = {}},
          0,
          0,
          0,
@@ -180,7 +220,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"hd without name, preset 11",
          6,
          0,
-         {.present = true, .preset = 11, .band = 3, .freq = 810, .hdStatus = 1},
+         {.present = true, .preset = 11, .band = 3, .freq = 810, .hdStatus = 1, .name = {}, .title = {}},
          0,
          0,
          0,
@@ -188,7 +228,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"hd program 9",
          6,
          0,
-         {.present = true, .band = 0, .freq = 1011, .hdStatus = 1, .hdProgram = 9},
+         {.present = true, .band = 0, .freq = 1011, .hdStatus = 1, .hdProgram = 9, .name = {}, .title = {}},
          0,
          0,
          0,
@@ -196,7 +236,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
         {"dab",
          7,
          0,
-         {.present = true, .preset = 5, .band = 1, .title = u"Radio X"},
+         {.present = true, .preset = 5, .band = 1, .name = {}, .title = u"Radio X"},
          0,
          0,
          0,
@@ -209,16 +249,16 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
          0,
          0,
          {"Jazz@550,18", "Tune@520,40"}},
-        {"dvb-t", 10, 0, {.present = true, .name = u"Ch 5"}, 0, 0, 0, {"Ch 5@435,18"}},
+        {"dvb-t", 10, 0, {.present = true, .name = u"Ch 5", .title = {}}, 0, 0, 0, {"Ch 5@435,18"}},
         {"satellite",
          11,
          0,
-         {.present = true, .preset = 7, .band = 0, .title = u"Hits"},
+         {.present = true, .preset = 7, .band = 0, .name = {}, .title = u"Hits"},
          0,
          0,
          0,
          {"SiriusXM1@435,18", "Hits@485,42", "Preset7@535,20"}},
-        {"bt audio", 9, 0, {.present = true}, 0, 0, 0, {}},
+        {"bt audio", 9, 0, {.present = true, .name = {}, .title = {}}, 0, 0, 0, {}},
         {"traffic", 16, 0, {}, 0, 0, 0, {"Receiving Traffic Announce@350,30"}},
         {"alarm", 16, 1, {}, 0, 0, 0, {"Alarm Information@350,30"}},
         {"dab traffic", 16, 2, {}, 0, 0, 0, {"Receiving Traffic Announce@350,30"}},
@@ -240,7 +280,7 @@ TEST_F(MiniWinTest, TheTextPanelLinesByKindAndState) {
 }
 
 TEST_F(MiniWinTest, DvbtShowsScanningWhileAnOsdScanRuns) {
-    m_src.states[10] = {.present = true, .name = u"Ch 5"};
+    m_src.states[10] = {.present = true, .name = u"Ch 5", .title = {}};
     Osd().m_dwDvbtScanStarted = 1;
     Osd().m_dwDvbtScanRunning = 1;
     ASSERT_TRUE(m_mini->Show(10, 0, 0, 0));
@@ -337,7 +377,7 @@ TEST_F(MiniWinTest, OtherKindsButtonsAndBeeps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_src.states[c.kind] = {.present = true, .playState = c.playState};
+        m_src.states[c.kind] = {.present = true, .playState = c.playState, .name = {}, .title = {}};
         ASSERT_TRUE(m_mini->Show(c.kind, 0, 0, 1));
         m_src.Take();
         Down(c.x, 40);
@@ -349,7 +389,7 @@ TEST_F(MiniWinTest, OtherKindsButtonsAndBeeps) {
 }
 
 TEST_F(MiniWinTest, DvbtButtonsBeepButStepOnlyWithAPictureAndNoScan) {
-    m_src.states[10] = {.present = true};
+    m_src.states[10] = {.present = true, .name = {}, .title = {}};
     ASSERT_TRUE(m_mini->Show(10, 0, 0, 0));
     m_src.dvbtDisplay = false;
     Tap(390, 40);
