@@ -9,7 +9,7 @@ endif
 # What `make run` runs: the program, its libraries, the module libraries it loads from the program
 # folder (a new module library adds its target here) and the files of the program folder. The peers
 # under sim/ are Python and need no build.
-RUN_TARGETS := TK58 Protocol Platform Memory Bluetooth DABRadio HDRadio MediaControl media_fixture_maker program_resources
+RUN_TARGETS := TK58 Protocol Platform Memory Bluetooth DABRadio HDRadio SiriusXm MediaControl media_fixture_maker program_resources sim_navi
 
 .PHONY: deps build build-run test build-sanitize test-sanitize run fuzz bench clean
 

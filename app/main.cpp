@@ -14,6 +14,7 @@
 #include "platform/win/termination_signals.h"
 #include "platform/win/window.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/system_data.h"
 
 namespace win = platform::win;
@@ -77,7 +78,7 @@ int WinMain(void* instance, void* /*prevInstance*/, const char16_t* /*commandLin
         pSystemData->m_piPodData->iPodMessageRegistor(g_hMainWnd, kMsgiPodFirst, kDockingMessageCount);
     }
     if (pSystemData && pSystemData->m_pPndrData) {
-        // [pending CPndrData] CPndrData::PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount)
+        pSystemData->m_pPndrData->PndrMessageRegistor(g_hMainWnd, kMsgPndrFirst, kDockingMessageCount);
     }
 
     g_hBoardDevice = 0;

@@ -11,6 +11,7 @@
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 
@@ -262,10 +263,9 @@ LResult OnWallpaperDrawn(WindowHandle, uint32_t, WParam wParam, LParam) {
     return 0;
 }
 
-LResult OnPndrNotice(WindowHandle, uint32_t, WParam, LParam) {
-    if (pSystemData && pSystemData->m_pPndrData) {
-        // [pending CPndrData] CPndrData::AnalyzedWndMessage(message - kMsgPndrFirst, wParam, lParam)
-    }
+LResult OnPndrNotice(WindowHandle, uint32_t message, WParam wParam, LParam lParam) {
+    if (pSystemData && pSystemData->m_pPndrData)
+        pSystemData->m_pPndrData->AnalyzedWndMessage(message - kMsgPndrFirst, wParam, lParam);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
 #include "protocol/hd/hd_data.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/dvbt/dvbt_data.h"
 #include "protocol/ipod/ipod_data.h"
 #include "protocol/light/light_data.h"
@@ -24,6 +25,7 @@
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/mpeg/mpeg_link.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/my_queue.h"
 #include "protocol/radio/radio_data.h"
 #include "protocol/uart.h"
@@ -158,7 +160,7 @@ CSystemData::CSystemData() {
 
     // 7. Docked player.
     m_piPodData = Create<CiPodData>();
-    // [pending CPndrData] created here (m_pPndrData)
+    m_pPndrData = Create<CPndrData>();
 
     // 8. Bluetooth: its bytes go to the module's parser, so its port has no receive queue.
     m_pBTTxQueue = Create<CMyQueue>(kBTTxSlots, kQueueSlotSize);
@@ -168,7 +170,15 @@ CSystemData::CSystemData() {
     // 9. Satellite radio.
     m_pXmTxQueue = Create<CMyQueue>(kXmTxSlots, kQueueSlotSize);
     m_pXmUart = Create<CUart>(nullptr);
-    // [pending CSXmData] created here (m_pSXmData)
+    {
+        CSXmData::Links links;
+        links.port = m_pXmUart;
+        links.protocol = m_pProtocol;
+        links.store = pDataManager;
+        links.area = m_byArea;
+        links.ipod = [this] { return m_piPodData; };
+        m_pSXmData = Create<CSXmData>(std::move(links));
+    }
 
     // 10. DAB, then HD Radio on the shared line.
     m_pDABUart = Create<CUart>(nullptr);
@@ -191,8 +201,10 @@ CSystemData::~CSystemData() {
     CHDData::DetachPort();
     Destroy(m_pPublicUart);
     Destroy(m_pHDData);
-    // [pending CSXmData] destroyed here (m_pSXmData)
+    // The satellite port is closed (its read thread joined) before its face goes.
+    CSXmData::DetachPort();
     Destroy(m_pXmUart);
+    Destroy(m_pSXmData);
     Destroy(m_pXmTxQueue);
     // The port's read thread feeds the Bluetooth data and the library sends on the port: the port
     // is let go first, then closed (its read thread joined), then the library goes.
@@ -201,7 +213,7 @@ CSystemData::~CSystemData() {
     Destroy(m_pBTData);
     Destroy(m_pBTTxQueue);
     Destroy(m_piPodData);
-    // [pending CPndrData] destroyed here (m_pPndrData)
+    Destroy(m_pPndrData);
     Destroy(m_pDvbtUart);
     Destroy(m_pDVBTData);
     Destroy(m_pDvbtRxQueue);
@@ -281,7 +293,7 @@ void CSystemData::SystemDataReset(uint8_t mode) {
     if (m_pLightData && mode == 0) m_pLightData->ResetLightSetting();
     if (m_piPodData) m_piPodData->ResetiPodData();
     if (m_pDABData) m_pDABData->ResetDABData(mode);
-    // [pending CSXmData] CSXmData::ResetData(mode): called here when m_pSXmData exists
+    if (m_pSXmData) m_pSXmData->ResetData(mode);
     if (!m_pEventQueue) return;
     uint8_t event[kQueueSlotSize] = {};
     event[0] = kDefaultResetEvent;

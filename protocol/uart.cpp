@@ -12,6 +12,7 @@
 #include "protocol/bt/bt_data.h"
 #include "protocol/dab/dab_data.h"
 #include "protocol/hd/hd_data.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/my_queue.h"
 #include "protocol/system_data.h"
@@ -162,7 +163,10 @@ struct CUart::State {
     std::atomic<bool> waitFailed{false};
     char16_t deviceName[10] = {};
 
-    std::mutex rateMutex;  // one ChangRate at a time
+    std::mutex rateMutex;  // one ChangRate of another thread at a time
+    // A rate the read thread asked for itself (a module parser's callback), set at its next pause
+    // point; 0 for none. A later change from another thread replaces it.
+    std::atomic<uint32_t> pendingBaud{0};
     std::mutex pauseMutex;
     std::condition_variable pauseChanged;
     std::atomic<bool> pauseRequested{false};
@@ -250,6 +254,7 @@ void CUart::PortInit(uint8_t type) {
     const PortType& entry = type <= kLastPortType ? kPortTypes[type] : kOtherPortType;
     platform::os::StrCopy(s.deviceName, std::size(s.deviceName), entry.device);
     m_baud = entry.baud;
+    s.pendingBaud = 0;  // the open sets its type's rate
 
     if (!s.device->Open(platform::os::ToUtf8(s.deviceName))) return;
     if (!InitDCB(entry.baud) || !InitCommTimeouts()) {
@@ -301,14 +306,25 @@ void CUart::xResumeReadThread() {
 
 void CUart::ChangRate(uint32_t baud) {
     State& s = *m_state;
+    if (s.thread.IsCurrent()) {
+        // A module parser on the read thread: the thread cannot pause for itself, and it must not
+        // wait on another thread's change (which waits for this thread). The rate is recorded and
+        // set when the parser has returned, at the thread's next pause point.
+        if (m_baud == baud && s.pendingBaud == 0) return;
+        m_baud = baud;
+        s.pendingBaud = baud;
+        return;
+    }
     std::lock_guard rate(s.rateMutex);
-    if (!s.threadStarted || m_baud == baud) return;
+    if (!s.threadStarted) return;
+    if (m_baud == baud && s.pendingBaud == 0) return;
     m_baud = baud;
     if (!m_open) return;  // the next open sets its type's rate anyway
     // The read thread is paused where it holds nothing (never frozen inside a read under the port
-    // lock). A module parser on the read thread itself may change the rate: then it is not waiting.
-    const bool onReadThread = s.thread.IsCurrent();
-    if (!onReadThread) xPauseReadThread();
+    // lock).
+    xPauseReadThread();
+    s.pendingBaud = 0;  // this change is the later one
+    m_baud = baud;
     s.device->SetEventMask(0);
     {
         LockGuard guard(m_lock);
@@ -316,7 +332,16 @@ void CUart::ChangRate(uint32_t baud) {
         s.device->Purge();
     }
     s.device->SetEventMask(kCommEvents);
-    if (!onReadThread) xResumeReadThread();
+    xResumeReadThread();
+}
+
+void CUart::xApplyPendingRate() {
+    State& s = *m_state;
+    const uint32_t baud = s.pendingBaud.exchange(0);
+    if (baud == 0 || !m_open) return;
+    // What was received so far came at the old rate and stays: only the line's settings change.
+    LockGuard guard(m_lock);
+    InitDCB(baud);
 }
 
 BOOL CUart::TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind) {
@@ -387,6 +412,7 @@ uint32_t CUart::ReadThread() {
     while (!s.stop) {
         s.PausePoint();
         if (s.stop) break;
+        xApplyPendingRate();
         if (m_open) {
             s.waitFailed = false;
             RxFrameData();
@@ -433,6 +459,7 @@ void CUart::ExplainModule(uint8_t type, const uint8_t* bytes, uint32_t count) {
     if (type == kPortBluetooth && root->m_pBTData) root->m_pBTData->ParseRxData(bytes, count);
     if (type == kPortDab && root->m_pDABData) root->m_pDABData->ParseRxData(bytes, count);
     if (type == kPortHdRadio && root->m_pHDData) root->m_pHDData->ParseRxData(bytes, count);
+    if (type == kPortSxm && root->m_pSXmData) root->m_pSXmData->ParseSXmData(bytes, count);
 }
 
 namespace {

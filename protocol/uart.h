@@ -38,6 +38,8 @@ public:
 
     void PortInit(uint8_t type);
     BOOL ClosePort();
+    // Any thread, the port's own read thread included (a module parser's rate change is set once the
+    // parser returned); two changes at once end at one of their rates.
     void ChangRate(uint32_t baud);
     BOOL TxFrameData(uint8_t* buffer, uint16_t length, uint16_t kind);
     // 16-bit sum of the bytes.
@@ -77,6 +79,8 @@ private:
     // Cooperative pause of the read thread around a change of the line settings.
     void xPauseReadThread();
     void xResumeReadThread();
+    // Sets the rate the read thread recorded for itself (see ChangRate); on the read thread.
+    void xApplyPendingRate();
 
     std::atomic<bool> m_open{false};
     platform::os::RecursiveLock m_lock;

@@ -1,4 +1,6 @@
 #include "app/home/home_view.h"
+
+#include "app/menu_event.h"
 #include "views/navi/navi_view.h"
 
 #include <algorithm>
@@ -160,12 +162,7 @@ void ChangeBits(uint32_t SYSTEM_SETTINGS::*word, uint32_t clear, uint32_t set) {
 }
 
 void QueueHomeEvent() {
-    CSystemData* root = Root();
-    if (!root || !root->m_pEventQueue) return;
-    uint8_t event[kUIEventSize] = {};
-    event[kUIEventKind] = kDefaultMenuEvent;
-    event[kUIEventCode] = kProgramHome;
-    root->m_pEventQueue->QueueIn(event);
+    QueueMenuEvent(kProgramHome);
 }
 
 // Leaving the SD card: the media player must leave its loading and control mode first.

@@ -12,6 +12,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/os/recursive_lock.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -70,7 +71,7 @@ void RebuildScreens() {
         if (source == kSourceiPod) {
             if (pSystemData && pSystemData->m_piPodData) pSystemData->m_piPodData->SetiPodUIState(0);
         } else if (source == kSourcePandora) {
-            // [pending CPndrData] pSystemData->m_pPndrData->SetPndrUIState(0);
+            if (pSystemData && pSystemData->m_pPndrData) pSystemData->m_pPndrData->SetPndrUIState(0);
         }
         UI::DestroyUIView(source);
     }

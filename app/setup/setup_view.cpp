@@ -1,5 +1,7 @@
 #include "app/setup/setup_view.h"
 
+#include "app/menu_event.h"
+
 #include <new>
 
 #include "app/base/view_message_id.h"
@@ -189,12 +191,7 @@ void SetupView::SetSetupPage(uint32_t page) {
 }
 
 void SetupView::xOpenFactoryPage() {
-    CSystemData* root = pSystemData;
-    if (!root || !root->m_pEventQueue) return;
-    uint8_t event[kUIEventSize] = {};
-    event[kUIEventKind] = kDefaultMenuEvent;
-    event[kUIEventCode] = kViewFactory;
-    root->m_pEventQueue->QueueIn(event);
+    QueueMenuEvent(kViewFactory);
 }
 
 BOOL SetupView::ExitApp() {

@@ -27,7 +27,10 @@ class WallpaperView;
 class DabView;
 class MediaFace;
 class HdRadioView;
+class SxmView;
 class MpegView;
+class iPodView;
+class PndrView;
 class SetupView;
 class UpgradeView;
 class PwdLockView;
@@ -115,8 +118,16 @@ public:
     MediaFace* MediaObject() const;
     // The HD Radio view, or null while its slot holds another view.
     HdRadioView* HdRadioObject() const;
+    // The satellite-radio view, or null while its slot holds another view.
+    SxmView* SxmObject() const;
     // The disc view, or null while its slot holds another view.
     MpegView* MpegObject() const;
+    // The iPod view, or null while its slot holds another view.
+    iPodView* iPodObject() const;
+    // Its rear-seat keys; 0 without the view or a ready player.
+    BOOL iPodRearKeyHandle(KeyCode key, KeyState state) const;
+    // The Pandora view, or null while its slot holds another view.
+    PndrView* PndrObject() const;
     // The disc view's rear-zone keys (0: the rear zone plays no decoder source, or no disc view), its
     // play state (play state << 16 | sub-state) and the decoder's media type; 0 without the view.
     BOOL DiscRearKeyHandle(KeyCode key, KeyState state) const;

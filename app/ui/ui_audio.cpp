@@ -7,6 +7,7 @@
 #include "app/ui/ui.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/system_data.h"
 
 namespace {
@@ -76,7 +77,7 @@ uint32_t UI::GetSourcePlayState(uint8_t source) {
             return MapPlayState(state, kDockedPlayStates);
         case 22:
             if (root && root->m_pPndrData) {
-                // [pending CPndrData] state = root->m_pPndrData->GetPlayStatus()
+                state = root->m_pPndrData->GetPlayStatus();
             }
             return MapPlayState(state, kDockedPlayStates);
         case 24:

@@ -17,6 +17,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/hd/hd_data.h"
 #include "protocol/mpeg/mpeg.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
 #include "views/tv/tv_view.h"
 #include "views/video/video_window.h"
@@ -183,7 +184,7 @@ void RearZoneKey(UI& ui, KeyCode key, KeyState state) {
             if (TvView* tv = ui.TvObject()) tv->RearKeyHandle(key, state);
             break;
         case 16:
-            // [pending iPodView] iPodView::RearKeyHandle(key, state) on the iPod view
+            ui.iPodRearKeyHandle(key, state);
             break;
         default:
             ui.TxBeep(kBeepError);
@@ -368,7 +369,7 @@ void UI::PowerOffProc(KeyState state) {
     if (CSystemData* root = GetSystemDataPointer(); root && root->m_pHDData) root->m_pHDData->HdLinkExit();
     ViewKey(m_pMediaView, kKeyPower, state);
     ViewKey(m_pDabView, kKeyPower, state);
-    // [pending CSXmData] if (root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);
+    if (CSystemData* root = GetSystemDataPointer(); root && root->m_pSXmData) root->m_pSXmData->SxmLinkExit(1);
 }
 
 void UI::HomeKeyProc(KeyState state) {

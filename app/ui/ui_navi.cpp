@@ -200,15 +200,20 @@ void UI::LayoutSuspend(BOOL on) {
 void UI::UISuspend() {
     CSystemData::WriteLog("UISuspend(), NaviTop: %d\n", IsNaviForground());
     const uint32_t sys = ui_status::SysStatus();
-    if (ViewID == kViewOsdLanguage || (sys & kSysTouchCalibration) || (sys & kSysNaviOnTop)) return;
+    NaviView* navi = NaviObject();
+    const platform::win::WindowHandle naviWindow = navi ? navi->FindNaviWindow() : nullptr;
+    // A program started in front sets "on top" before its window takes the focus here (the focus
+    // follows its own request later): that first focus loss still suspends the layout.
+    const bool naviTakesFocus = naviWindow && platform::win::GetForegroundWindow() == naviWindow &&
+                                platform::win::IsWindowVisible(platform::win::GetMainWindow()) == 0;
+    if (ViewID == kViewOsdLanguage || (sys & kSysTouchCalibration) || ((sys & kSysNaviOnTop) && !naviTakesFocus))
+        return;
     const MediaFace* media = MediaObject();
     const bool ownVideo = media && media->IsVideoShown();
     const bool videoFile = IsMediaVideoShown() != 0;
     CProtocol* protocol = RootProtocol();
     ui_status::ChangeMpuStatus(kMpuViewSwitch, false);
     ui_status::ChangeBits(&SYSTEM_SETTINGS::dwVolumeOptions, kVolNaviBeforeCamera, false);
-    NaviView* navi = NaviObject();
-    const platform::win::WindowHandle naviWindow = navi ? navi->FindNaviWindow() : nullptr;
     if (naviWindow && platform::win::GetForegroundWindow() == naviWindow) {
         ui_status::ChangeSysStatus(kSysNaviOnTop, true);
     } else if (videoFile && !ownVideo) {

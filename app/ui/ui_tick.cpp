@@ -17,7 +17,9 @@
 #include "protocol/dab/dab_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/store/data_manager.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
+#include "views/sxm/sxm_view.h"
 #include "views/video/video_window.h"
 #include "osd/miniwin/mini_win.h"
 
@@ -151,7 +153,9 @@ bool UI::ModulesDown() const {
     if (!root) return true;
     // A module whose object does not exist has nothing to wait for.
     if (root->m_byArea == 0) {
-        // [pending CSXmData] if (root->m_pSXmData && !root->m_pSXmData->GetSxiFlag(1)) return false;
+        // Without the library (or its flag) there is no link to wait for.
+        const CSXmData* sxm = root->m_pSXmData;
+        if (sxm && sxm->Has(CSXmData::kGetSiriusXmFlag) && !root->m_pSXmData->GetSxiFlag(1)) return false;
     } else if (!(root->m_byModule == 2 && root->m_byArea == 4)) {
         if (root->m_pDABData && root->m_pDABData->GetDABPowerStatus()) return false;
     }
@@ -279,7 +283,7 @@ int UI::DetectSourceChange() {
         g_abySourceStatus[i] = now;
         if (i == kRearKindWatch && (old == kDeviceKindiPod || now == kDeviceKindiPod)) return kReariPodCode;
         if (i == kSxmWatch) {
-            // [pending SxmView] if (SxmView* sxm = SxmObject()) sxm->UpdateSxmLink(old);
+            if (SxmView* sxm = SxmObject()) sxm->UpdateSxmLink(old);
         }
         return kSourceWatches[i].code;
     }

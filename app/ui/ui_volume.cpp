@@ -10,6 +10,7 @@
 #include "osd/manager/draw_control.h"
 #include "platform/win/window.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "osd/miniwin/mini_win.h"
@@ -47,7 +48,7 @@ bool DockedPlayerInUse() {
         inUse = root->m_piPodData->GetiPodFlag(kiPodFlagSourceEntered);
     }
     if (!inUse && root->m_pPndrData) {
-        // [pending CPndrData] inUse = root->m_pPndrData->GetPndrStatusFlag(3)
+        inUse = root->m_pPndrData->GetPndrStatusFlag(kPndrFlagEntered);
     }
     return inUse;
 }

@@ -20,8 +20,11 @@
 #include "views/hd/hd_radio_view.h"
 #include "views/disc/mpeg_view.h"
 #include "views/navi/navi_view.h"
+#include "views/ipod/ipod_view.h"
+#include "views/pandora/pndr_view.h"
 #include "views/radio/radio_view.h"
 #include "views/tv/tv_view.h"
+#include "views/sxm/sxm_view.h"
 
 namespace {
 
@@ -57,6 +60,9 @@ constexpr ScreenRow kScreens[] = {
     {ViewKind::Disc, &Make<MpegView>},
     {ViewKind::Navi, &Make<NaviView>},
     {ViewKind::TV, &Make<TvView>},
+    {ViewKind::iPod, &Make<iPodView>},
+    {ViewKind::Sxm, &Make<SxmView>},
+    {ViewKind::Pandora, &Make<PndrView>},
 };
 // clang-format on
 
@@ -98,6 +104,10 @@ HdRadioView* UI::HdRadioObject() const {
     return dynamic_cast<HdRadioView*>(m_pHdRadioView);
 }
 
+SxmView* UI::SxmObject() const {
+    return dynamic_cast<SxmView*>(m_pSxmView);
+}
+
 SetupView* UI::SetupObject() const {
     return dynamic_cast<SetupView*>(m_pSetupView);
 }
@@ -128,8 +138,21 @@ uint8_t UI::GetBTServiceSupport() {
     return bt ? bt->GetServiceSupport() : 0;
 }
 
+PndrView* UI::PndrObject() const {
+    return dynamic_cast<PndrView*>(m_pPndrView);
+}
+
 MpegView* UI::MpegObject() const {
     return dynamic_cast<MpegView*>(m_pMpegView);
+}
+
+iPodView* UI::iPodObject() const {
+    return dynamic_cast<iPodView*>(m_piPodView);
+}
+
+BOOL UI::iPodRearKeyHandle(KeyCode key, KeyState state) const {
+    iPodView* ipod = iPodObject();
+    return ipod ? ipod->RearKeyHandle(key, state) : 0;
 }
 
 // The disc view's operations that the key, touch and audio handling of the manager call; each answers

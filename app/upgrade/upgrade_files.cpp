@@ -1,5 +1,7 @@
 #include "app/upgrade/upgrade_files.h"
 
+#include "app/menu_event.h"
+
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -65,11 +67,6 @@ BOOL DetectUpgradeFiles(uint32_t queue, uint8_t which) {
     if (Wanted(which, 5) && Exists(kLogoFile)) found |= kUpgradeLogo;
     s.byUpgradeFiles = found;
     if (found == 0) return 0;
-    if (queue != 0 && pSystemData && pSystemData->m_pEventQueue) {
-        uint8_t event[kMcuSlotSize] = {};
-        event[0] = kDefaultMenuEvent;
-        event[1] = kViewUpgrade;
-        pSystemData->m_pEventQueue->QueueIn(event);
-    }
+    if (queue != 0) QueueMenuEvent(kViewUpgrade);
     return 1;
 }

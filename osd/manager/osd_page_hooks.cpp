@@ -4,8 +4,13 @@
 
 #include <array>
 
+#include "osd/bars/disc_bar.h"
+#include "osd/bars/disc_video_bar.h"
 #include "osd/bars/dvbt_bar.h"
+#include "osd/bars/dvd_bar.h"
+#include "osd/bars/ipod_video_bar.h"
 #include "osd/bars/sd_video_bar.h"
+#include "osd/bars/usb_video_bar.h"
 #include "osd/manager/draw_control.h"
 #include "osd/miniwin/mini_win.h"
 
@@ -16,6 +21,11 @@ namespace {
 constexpr OsdPageRow kPages[] = {
     {15, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CSdVideoBar::GetInstance(); }},
     {kDvbtOsdMode, kAnyBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvbtBar::GetInstance(); }},
+    {kiPodBarMode, kiPodBarKind, [](CDDrawControl&) -> CDDrawPage* { return CiPodVideoBar::GetInstance(); }},
+    {10, kDvdBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDvdBar::GetInstance(); }},
+    {10, kUsbVideoBarKind, [](CDDrawControl&) -> CDDrawPage* { return CUsbVideoBar::GetInstance(); }},
+    {10, kDiscBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDiscBar::GetInstance(); }},
+    {10, kDiscVideoBarKind, [](CDDrawControl&) -> CDDrawPage* { return CDiscVideoBar::GetInstance(); }},
 };
 // clang-format on
 
@@ -51,6 +61,34 @@ const OsdPageHookTable kHooks = [] {
     hooks.dvbtShowScanProgress = [](CDDrawControl&) -> BOOL {
         CDvbtBar* bar = CDvbtBar::GetInstance();
         return bar ? bar->ShowScanProgress() : 0;
+    };
+    hooks.iPodBarShow = [](CDDrawControl&) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->Show(0, 0, 0) : 0;
+    };
+    hooks.iPodSimpleBar = [](CDDrawControl&, uint32_t) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        return bar ? bar->ShowSimple() : 0;
+    };
+    hooks.iPodButtonRefresh = [](CDDrawControl&, uint32_t index) -> BOOL {
+        CiPodVideoBar* bar = CiPodVideoBar::GetInstance();
+        if (!bar) return 0;
+        if (index == 0) {
+            bar->RefreshPlayButton();
+        } else {
+            bar->RefreshRepeatButton();
+        }
+        return 1;
+    };
+    hooks.dvdKeypadKey = [](CDDrawControl&, uint32_t key) -> BOOL {
+        CDvdBar* bar = CDvdBar::GetInstance();
+        return bar ? bar->KeypadKey(key) : 0;
+    };
+    // The menu pad comes back once a volume strip over it has gone.
+    hooks.dvdSubBar3 = [](CDDrawControl& m) -> BOOL {
+        CDvdBar* bar = CDvdBar::GetInstance();
+        if (!bar || m.m_byVideoBarKind != kDvdBarKind || bar->CurrentSubBar() != CDvdBar::kMenuPad) return 0;
+        return bar->ShowMenuPad();
     };
     return hooks;
 }();

@@ -11,6 +11,8 @@
 #include "protocol/ipod/ipod_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mpeg/mpeg.h"
+#include "protocol/pandora/pndr_data.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
 #include "protocol/video/tw_ctrl.h"
 #include "views/bt/bt_view.h"
@@ -21,6 +23,7 @@
 #include "views/media/media_view.h"
 #include "views/navi/navi_view.h"
 #include "views/radio/radio_view.h"
+#include "views/sxm/sxm_view.h"
 #include "views/video/video_window.h"
 
 namespace {
@@ -120,8 +123,12 @@ public:
                 }
                 break;
             case 8:
-                // [pending CPndrData] s.present; s.playState = GetPlayStatus(); s.name =
-                // GetActiveStationName(); s.title = GetTrackID3(0)
+                if (CPndrData* pndr = root ? root->m_pPndrData : nullptr) {
+                    s.present = true;
+                    s.playState = pndr->GetPlayStatus();
+                    s.name = Text(pndr->GetActiveStationName());
+                    s.title = Text(pndr->GetTrackID3(0));
+                }
                 break;
             case 9:
                 if (BTView* v = g_pUI ? g_pUI->BTObject() : nullptr) {
@@ -136,8 +143,15 @@ public:
                 }
                 break;
             case 11:
-                // [pending SxmView] s.present; s.preset = GetCurrPreset(); [pending CSXmData] s.band =
-                // the band; s.title = GetSxiCurrChanInfo(0)
+                if (SxmView* v = g_pUI ? g_pUI->SxmObject() : nullptr) {
+                    s.present = true;
+                    s.preset = v->GetCurrPreset();
+                    if (CSXmData* sxm = root ? root->m_pSXmData : nullptr) {
+                        uint8_t band = 0;
+                        if (sxm->GetSxiCurrBand(&band)) s.band = band;
+                        s.title = Text(sxm->GetSxiCurrChanInfo(0));
+                    }
+                }
                 break;
             default:
                 s.present = true;  // inputs and the camera have no data of their own
@@ -173,14 +187,15 @@ public:
                 if (DabView* v = g_pUI ? g_pUI->DabObject() : nullptr) v->DabRadioKeyProc(a, 0, 0);
                 return;
             case 8:
-                // [pending CPndrData] OnPndrKeyControl(a, b)
+                if (CPndrData* pndr = root ? root->m_pPndrData : nullptr)
+                    pndr->OnPndrKeyControl(static_cast<uint8_t>(a), b);
                 return;
             case 9:
             case 17:
                 if (BTView* v = g_pUI ? g_pUI->BTObject() : nullptr) v->KeyHandle(key, state);
                 return;
             case 11:
-                // [pending SxmView] KeyHandle(key, state)
+                if (SxmView* v = g_pUI ? g_pUI->SxmObject() : nullptr) v->KeyHandle(key, state);
                 return;
             default:
                 return;

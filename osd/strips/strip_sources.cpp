@@ -1,6 +1,10 @@
 #include "osd/strips/strip_sources.h"
 
+#include <iterator>
+
 #include "app/ui/ui.h"
+#include "protocol/ipod/ipod_data.h"
+#include "protocol/system_data.h"
 #include "views/media/media_view.h"
 #include "views/video/video_window.h"
 
@@ -51,8 +55,13 @@ void SetPicture(PictureValue which, int32_t value) {
     }
 }
 
-// The video window serves the picture values, the media view its times, counter and texts; the disc
-// and docked-player entries stay empty until their units fill them (they answer "absent").
+CiPodData* IPod() {
+    CSystemData* root = pSystemData;
+    return root ? root->m_piPodData : nullptr;
+}
+
+// The video window serves the picture values, the media view its times, counter and texts, the iPod
+// client the docked player's; the disc entries stay empty until their units fill them (they answer "absent").
 const StripSources kProgramSources = [] {
     StripSources s{&VideoOff, &GetPicture, &SetPicture};
     s.mediaPlayTime = [] { return uint32_t(TheMediaView() ? TheMediaView()->GetCurPlayTime() : 0); };
@@ -63,6 +72,18 @@ const StripSources kProgramSources = [] {
     s.mediaVideoInfo = [](unsigned item) {
         return TheMediaView() ? TheMediaView()->GetVideoInfoText(static_cast<uint8_t>(item))
                               : std::u16string();
+    };
+    s.iPodPlayState = [] { return uint32_t(IPod() ? IPod()->GetCurrPlayState() : 0); };
+    s.iPodCurrTime = [] { return uint32_t(IPod() ? IPod()->GetNowPlayingCurrTime() : 0); };
+    s.iPodTotalTime = [] { return uint32_t(IPod() ? IPod()->GetNowPlayingTotalTime() : 0); };
+    s.iPodPlayingInfo = [] {
+        std::u16string text;
+        if (CiPodData* ipod = IPod()) {
+            char16_t buffer[32] = {};
+            ipod->GetiPodPlayingInfoStr(buffer, std::size(buffer) - 1);  // the last stays the terminator
+            text = buffer;
+        }
+        return text;
     };
     return s;
 }();

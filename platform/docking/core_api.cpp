@@ -104,6 +104,43 @@ int CoreApi_SearchListItem(const uint8_t* list, const char16_t* text, uint16_t* 
     return Player().SearchListItem(list, text, found);
 }
 
+int CoreApi_PndrInitialize(platform::win::WindowHandle window, const uint8_t* messages) {
+    // The control channel starts with the iPod side, which registers first.
+    return Player().PndrInitialize(window, messages);
+}
+
+int CoreApi_GetPndrStationCount(uint16_t* count) {
+    return Player().GetPndrStationCount(count);
+}
+
+int CoreApi_GetPndrStationOrder(uint8_t* order) {
+    return Player().GetPndrStationOrder(order);
+}
+
+int CoreApi_SetPndrStationOrder(uint8_t order) {
+    return Player().SetPndrStationOrder(order);
+}
+
+int CoreApi_GetPndrStationItems(uint16_t first, uint16_t count, uint8_t* const* stations, uint16_t* read) {
+    return Player().GetPndrStationItems(first, count, stations, read);
+}
+
+int CoreApi_GetPndrPlayingTrackInfo(uint8_t* track, uint8_t* station) {
+    return Player().GetPndrPlayingTrackInfo(track, station);
+}
+
+int CoreApi_DoPndrEventControl(uint8_t event, uint32_t value) {
+    return Player().DoPndrEventControl(event, value);
+}
+
+int CoreApi_PndrCreateNewStation(uint8_t kind) {
+    return Player().PndrCreateNewStation(kind);
+}
+
+int CoreApi_GetPndrAlbumArtDatas(uint8_t* buffer, uint32_t* length) {
+    return Player().GetPndrAlbumArtDatas(buffer, length);
+}
+
 namespace platform::docking {
 
 DockingCalls& LibraryCalls() {

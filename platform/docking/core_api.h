@@ -36,6 +36,20 @@ int CoreApi_GetListItems(const uint8_t* list, uint16_t first, uint16_t count, ui
 int CoreApi_SelectListItemToPlay(const uint8_t* list, uint16_t index);
 int CoreApi_SearchListItem(const uint8_t* list, const char16_t* text, uint16_t* found);
 
+// The Pandora side. messages: _WM_PNDR_MESSAGES (32 bytes); stations: count buffers of 72 bytes, read
+// is how many were filled; track: 204 bytes; station: 72 bytes.
+int CoreApi_PndrInitialize(platform::win::WindowHandle window, const uint8_t* messages);
+int CoreApi_GetPndrStationCount(uint16_t* count);
+int CoreApi_GetPndrStationOrder(uint8_t* order);
+int CoreApi_SetPndrStationOrder(uint8_t order);
+int CoreApi_GetPndrStationItems(uint16_t first, uint16_t count, uint8_t* const* stations, uint16_t* read);
+int CoreApi_GetPndrPlayingTrackInfo(uint8_t* track, uint8_t* station);
+int CoreApi_DoPndrEventControl(uint8_t event, uint32_t value);
+int CoreApi_PndrCreateNewStation(uint8_t kind);
+// Writes at most 160000 bytes (200 x 200 pixels of 4 bytes) into buffer; length is what the player
+// reports, which the caller must not trust beyond its buffer.
+int CoreApi_GetPndrAlbumArtDatas(uint8_t* buffer, uint32_t* length);
+
 namespace platform::docking {
 
 // The docking library as its users see it, so that a test can put a fake in its place. The default
@@ -77,6 +91,23 @@ public:
     }
     virtual int SearchListItem(const uint8_t* list, const char16_t* text, uint16_t* found) {
         return CoreApi_SearchListItem(list, text, found);
+    }
+    virtual int PndrInitialize(win::WindowHandle w, const uint8_t* messages) {
+        return CoreApi_PndrInitialize(w, messages);
+    }
+    virtual int GetPndrStationCount(uint16_t* count) { return CoreApi_GetPndrStationCount(count); }
+    virtual int GetPndrStationOrder(uint8_t* order) { return CoreApi_GetPndrStationOrder(order); }
+    virtual int SetPndrStationOrder(uint8_t order) { return CoreApi_SetPndrStationOrder(order); }
+    virtual int GetPndrStationItems(uint16_t first, uint16_t count, uint8_t* const* stations, uint16_t* read) {
+        return CoreApi_GetPndrStationItems(first, count, stations, read);
+    }
+    virtual int GetPndrPlayingTrackInfo(uint8_t* track, uint8_t* station) {
+        return CoreApi_GetPndrPlayingTrackInfo(track, station);
+    }
+    virtual int DoPndrEventControl(uint8_t event, uint32_t value) { return CoreApi_DoPndrEventControl(event, value); }
+    virtual int PndrCreateNewStation(uint8_t kind) { return CoreApi_PndrCreateNewStation(kind); }
+    virtual int GetPndrAlbumArtDatas(uint8_t* buffer, uint32_t* length) {
+        return CoreApi_GetPndrAlbumArtDatas(buffer, length);
     }
 };
 

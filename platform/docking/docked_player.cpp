@@ -75,6 +75,10 @@ DockedPlayer& DockedPlayer::Instance() {
     return player;
 }
 
+DockedPlayer::DockedPlayer()
+    : m_pandora([this](uint32_t index, uintptr_t w, intptr_t l) { PostPndr(index, w, l); },
+                [this](std::string entry) { Journal(std::move(entry)); }) {}
+
 DockedPlayer::~DockedPlayer() {
     Reset();
 }
@@ -105,6 +109,10 @@ void DockedPlayer::Reset() {
     m_artSize.reset();
     m_resolvedAt.reset();
     m_resume = {};
+    m_pndrWindow = nullptr;
+    m_pndrIds = {};
+    m_connectFunction = 0;
+    m_pandora.Reset();
 }
 
 std::string DockedPlayer::FolderLocked() {
@@ -132,9 +140,10 @@ bool DockedPlayer::Reload(std::string* error) {
     m_resolvedAt.reset();
     if (folder.empty()) {
         m_library = PlayerLibrary{};
+        m_pandora.Load("", error);
         return m_library.Parse("", error);
     }
-    return m_library.Load(folder, error);
+    return m_library.Load(folder, error) && m_pandora.Load(folder, error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,6 +152,11 @@ bool DockedPlayer::Reload(std::string* error) {
 void DockedPlayer::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (!m_window || message >= kDockMessageCount) return;
     win::PostMessage(m_window, m_ids[message], wParam, lParam);
+}
+
+void DockedPlayer::PostPndr(uint32_t index, uintptr_t wParam, intptr_t lParam) {
+    if (!m_pndrWindow || index >= kPndrMessageCount) return;
+    win::PostMessage(m_pndrWindow, m_pndrIds.ids[index], wParam, lParam);
 }
 
 void DockedPlayer::Journal(std::string entry) {
@@ -173,9 +187,13 @@ void DockedPlayer::ThreadBody(std::stop_token stop) {
 void DockedPlayer::StepLocked(uint32_t now) {
     if (m_readyDue && Due(now, *m_readyDue)) {
         m_readyDue.reset();
-        m_ready = (m_readyWord & 1u) != 0;
-        Post(kDockReady, m_readyWord, 0);
+        // A Pandora connect reports Pandora mode (bit 2) when the application is there.
+        uint32_t word = m_readyWord & ~4u;
+        if (m_connectFunction == 1 && m_pandora.Present()) word |= 4u;
+        m_ready = (word & 1u) != 0;
+        Post(kDockReady, word, 0);
     }
+    m_pandora.Step(now);
     if (m_playState != 1 || m_current == kNoIndex || m_current >= m_queue.size()) return;
     if (!Due(now, m_secondDue)) return;
     m_secondDue = now + kSecondMs;
@@ -274,6 +292,8 @@ int DockedPlayer::Connect(const uint8_t* acc, const uint8_t* mode) {
     if (m_undocked || folder.empty() || !std::filesystem::is_directory(folder, ec)) return 1;
     m_acc = AccInfo::Decode(acc);
     m_mode = SelectedMode::Decode(mode);
+    m_connectFunction = m_mode.functionType;
+    m_pandora.Stop();
     if (m_callbacks.fetchResume) m_callbacks.fetchResume(m_resume.data());
     m_connected = true;
     m_ready = false;
@@ -288,13 +308,15 @@ int DockedPlayer::Disconnect() {
     m_connected = m_ready = false;
     m_readyDue.reset();
     m_playState = 0;
+    m_pandora.Stop();
     return 0;
 }
 
 int DockedPlayer::IsReady(uint8_t functionType) {
     Lock lock(m_mutex);
     if (m_refused.count("IsiPodReady")) return 1;
-    return m_connected && m_ready && (functionType == 0 || functionType == 1) ? 0 : 1;
+    if (functionType == 1) return m_connected && m_ready && m_connectFunction == 1 ? 0 : 1;
+    return m_connected && m_ready && functionType == 0 ? 0 : 1;
 }
 
 int DockedPlayer::SelectControlMode(const uint8_t* mode) {
@@ -305,6 +327,17 @@ int DockedPlayer::SelectControlMode(const uint8_t* mode) {
     m_mode = m;
     Journal("mode " + std::to_string(m.mediaType) + " " + std::to_string(m.controlMode) + " " +
             std::to_string(m.functionType) + " " + std::to_string(m.rearSeat));
+    if (m.functionType == 1) {
+        // The Pandora application answers on its own messages, not with a switch.
+        if (m.controlMode == 3)
+            m_pandora.Stop();
+        else if (m_pandora.Present())
+            m_pandora.Start(os::TickCount());
+        else
+            return 1;
+        EnsureThreadLocked();
+        return 0;
+    }
     Post(kDockSwitchFinished,
          static_cast<uintptr_t>(m.mediaType | static_cast<uint32_t>(m.controlMode) << 16), m_playState);
     return 0;
@@ -503,6 +536,7 @@ void DockedPlayer::DockLocked(bool docked) {
         m_connected = m_ready = false;
         m_readyDue.reset();
         m_playState = 0;
+        m_pandora.Stop();
         Post(kDockNotReady, 0, 0);
     }
     static const uint32_t insertMessage = win::RegisterWindowMessage(u"iPodInsertMessage");
@@ -586,7 +620,58 @@ std::string DockedPlayer::Command(std::string_view line) {
         Post(kDockTagging, a | b << 16, static_cast<intptr_t>(c));
         return "ok";
     }
+    if (std::string answer = m_pandora.Command(w); !answer.empty()) return answer;
     return "error unknown command";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Pandora side
+
+int DockedPlayer::PndrInitialize(win::WindowHandle window, const uint8_t* messages) {
+    Lock lock(m_mutex);
+    Journal("PndrInitialize");
+    if (!window || !messages) return 1;
+    m_pndrWindow = window;
+    m_pndrIds = PndrMessages::Decode(messages);
+    return 0;
+}
+
+int DockedPlayer::PndrCall(const char* name, const std::function<int()>& call) {
+    Lock lock(m_mutex);
+    if (Refused(name) || !m_ready) return 1;
+    return call();
+}
+
+int DockedPlayer::GetPndrStationCount(uint16_t* count) {
+    return PndrCall("GetPndrStationCount", [&] { return m_pandora.GetStationCount(count); });
+}
+
+int DockedPlayer::GetPndrStationOrder(uint8_t* order) {
+    return PndrCall("GetPndrStationOrder", [&] { return m_pandora.GetStationOrder(order); });
+}
+
+int DockedPlayer::SetPndrStationOrder(uint8_t order) {
+    return PndrCall("SetPndrStationOrder", [&] { return m_pandora.SetStationOrder(order); });
+}
+
+int DockedPlayer::GetPndrStationItems(uint16_t first, uint16_t count, uint8_t* const* stations, uint16_t* read) {
+    return PndrCall("GetPndrStationItems", [&] { return m_pandora.GetStationItems(first, count, stations, read); });
+}
+
+int DockedPlayer::GetPndrPlayingTrackInfo(uint8_t* track, uint8_t* station) {
+    return PndrCall("GetPndrPlayingTrackInfo", [&] { return m_pandora.GetPlayingTrackInfo(track, station); });
+}
+
+int DockedPlayer::DoPndrEventControl(uint8_t event, uint32_t value) {
+    return PndrCall("DoPndrEventControl", [&] { return m_pandora.DoEventControl(event, value); });
+}
+
+int DockedPlayer::PndrCreateNewStation(uint8_t kind) {
+    return PndrCall("PndrCreateNewStation", [&] { return m_pandora.CreateNewStation(kind); });
+}
+
+int DockedPlayer::GetPndrAlbumArtDatas(uint8_t* buffer, uint32_t* length) {
+    return PndrCall("GetPndrAlbumArtDatas", [&] { return m_pandora.GetAlbumArtDatas(FolderLocked(), buffer, length); });
 }
 
 }  // namespace platform::docking

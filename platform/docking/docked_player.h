@@ -7,10 +7,13 @@
 //
 // Control lines (the `--dock-control SOCKET` channel, and tests): dock, undock, status, journal,
 // next, ready WORD, ready-delay MS, artwork-size W H, artwork-size file, refuse NAME, accept NAME,
-// tag RESULT SOURCE VALUE. Each answers one line starting "ok" or "error".
+// tag RESULT SOURCE VALUE, and the Pandora application's (pandora_app.h): pandora on|off, stations
+// on|off, pndr-end, pndr-status N, pndr-tip TYPE KIND, album-art-length N|true. Each answers one line
+// starting "ok" or "error".
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -19,6 +22,8 @@
 #include <vector>
 
 #include "platform/docking/docking_records.h"
+#include "platform/docking/pandora_app.h"
+#include "platform/docking/pndr_records.h"
 #include "platform/docking/player_library.h"
 #include "platform/os/worker_thread.h"
 #include "platform/win/win_types.h"
@@ -30,7 +35,7 @@ public:
     static constexpr uint32_t kDefaultReadyDelayMs = 300;
     static constexpr uint32_t kReadyVideo = 3;  // ready, video capable
 
-    DockedPlayer() = default;
+    DockedPlayer();
     ~DockedPlayer();
     DockedPlayer(const DockedPlayer&) = delete;
     DockedPlayer& operator=(const DockedPlayer&) = delete;
@@ -72,6 +77,17 @@ public:
     int SelectListItemToPlay(const uint8_t* list, uint16_t index);
     int SearchListItem(const uint8_t* list, const char16_t* text, uint16_t* found);
 
+    // --- the Pandora side ---
+    int PndrInitialize(win::WindowHandle window, const uint8_t* messages);
+    int GetPndrStationCount(uint16_t* count);
+    int GetPndrStationOrder(uint8_t* order);
+    int SetPndrStationOrder(uint8_t order);
+    int GetPndrStationItems(uint16_t first, uint16_t count, uint8_t* const* stations, uint16_t* read);
+    int GetPndrPlayingTrackInfo(uint8_t* track, uint8_t* station);
+    int DoPndrEventControl(uint8_t event, uint32_t value);
+    int PndrCreateNewStation(uint8_t kind);
+    int GetPndrAlbumArtDatas(uint8_t* buffer, uint32_t* length);
+
     // One control line; the answer line.
     std::string Command(std::string_view line);
     // Ends the thread and forgets the window, connection and levers (the library stays).
@@ -97,6 +113,9 @@ private:
     bool LoadArtworkLocked();
     std::string FolderLocked();
     void DockLocked(bool docked);
+    void PostPndr(uint32_t index, uintptr_t wParam, intptr_t lParam);
+    // A Pandora call under the lock: journalled, refused by a lever or while not ready.
+    int PndrCall(const char* name, const std::function<int()>& call);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -134,6 +153,10 @@ private:
     PlayerList m_resolved;
     uint32_t m_resolvedAlphabet = 0;  // its letter index, worked out once
     std::array<uint8_t, kResumeBytes> m_resume{};
+    win::WindowHandle m_pndrWindow = nullptr;
+    PndrMessages m_pndrIds;
+    uint8_t m_connectFunction = 0;  // the function type of the last connect
+    PandoraApp m_pandora;
 };
 
 }  // namespace platform::docking

@@ -80,7 +80,10 @@ ChildLink::~ChildLink() {
 }
 
 void ChildLink::Stop() {
-    if (m_stopped.exchange(true)) return;
+    // Its own flag: the reader also marks the link stopped when the child closes its end, and the
+    // reader must still be joined then.
+    if (m_stopRequested.exchange(true)) return;
+    m_stopped.store(true);
     if (m_stopFd >= 0) {
         const uint64_t one = 1;
         (void)!write(m_stopFd, &one, sizeof one);

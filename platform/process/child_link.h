@@ -97,7 +97,8 @@ private:
     int m_fd = -1;
     int m_stopFd = -1;
     std::thread m_reader;
-    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_stopped{false};  // no more writes or answers
+    std::atomic<bool> m_stopRequested{false};
     std::atomic<uint64_t> m_dropped{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_replied;

@@ -32,10 +32,11 @@ namespace {
 std::optional<int> OpenRegular(std::u16string_view devicePath, int flags) {
     const std::optional<std::string> host = os::ResolveDevicePath(devicePath);
     if (!host) return std::nullopt;
-    const int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | flags);
+    // Without waiting: opening a FIFO for reading would block until someone writes to it.
+    const int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
         close(fd);
         return std::nullopt;
     }
@@ -51,16 +52,9 @@ std::optional<DeviceFile> DeviceFile::OpenNoLink(std::u16string_view devicePath)
 }
 
 std::optional<DeviceFile> DeviceFile::Open(std::u16string_view devicePath) {
-    const std::optional<std::string> host = os::ResolveDevicePath(devicePath);
-    if (!host) return std::nullopt;
-    const int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
-    return DeviceFile(fd);
+    const std::optional<int> fd = OpenRegular(devicePath, 0);
+    if (!fd) return std::nullopt;
+    return DeviceFile(*fd);
 }
 
 DeviceFile::DeviceFile(DeviceFile&& other) noexcept : m_fd(other.m_fd) {

@@ -56,22 +56,25 @@ bool SettingsStore::AddBlock(uint32_t block, uint32_t offset, uint32_t size) {
 
 bool SettingsStore::Load(uint32_t block, uint32_t offset, uint32_t length, void* buffer) {
     std::lock_guard lock(m_mutex);
-    Block* b = xFind(block, offset, length, buffer);
+    uint32_t at = 0;
+    Block* b = xFind(block, offset, length, buffer, at);
     if (!b || !xRead() || b->current < 0) return false;
-    std::memcpy(buffer, b->data.data(), length);
+    std::memcpy(buffer, b->data.data() + at, length);
     return true;
 }
 
 bool SettingsStore::Save(uint32_t block, uint32_t offset, uint32_t length, const void* buffer) {
     std::lock_guard lock(m_mutex);
-    Block* b = xFind(block, offset, length, buffer);
+    uint32_t at = 0;
+    Block* b = xFind(block, offset, length, buffer, at);
     if (!b || !xRead() || !xOpenForWriting()) return false;
 
     const int target = b->current == 0 ? 1 : 0;  // never the slot that holds the content
     m_slot.resize(kSlotHeaderSize + b->size);
     uint8_t* payload = m_slot.data() + kSlotHeaderSize;
-    std::memcpy(payload, buffer, length);
-    std::memcpy(payload + length, b->data.data() + length, b->size - length);
+    // The whole slot is written anew: the bytes around the range keep what the block held.
+    std::memcpy(payload, b->data.data(), b->size);
+    std::memcpy(payload + at, buffer, length);
     SlotHeader header;
     header.block = static_cast<uint16_t>(b->number);
     header.size = b->size;
@@ -104,10 +107,14 @@ bool SettingsStore::Destroy() {
 }
 
 SettingsStore::Block* SettingsStore::xFind(uint32_t block, uint32_t offset, uint32_t length,
-                                           const void* buffer) {
+                                           const void* buffer, uint32_t& at) {
     if (!buffer || length == 0) return nullptr;
-    for (Block& b : m_blocks)
-        if (b.number == block) return b.offset == offset && length <= b.size ? &b : nullptr;
+    for (Block& b : m_blocks) {
+        if (b.number != block) continue;
+        if (offset < b.offset || uint64_t{offset - b.offset} + length > b.size) return nullptr;
+        at = offset - b.offset;
+        return &b;
+    }
     return nullptr;
 }
 

@@ -31,8 +31,9 @@ public:
     // nothing; a different number of an overlapping range is refused.
     bool AddBlock(uint32_t block, uint32_t offset, uint32_t size);
 
-    // The caller passes the block's own offset and 1..size bytes. A load of fewer bytes than the block
-    // holds gives its first bytes; a save of fewer bytes keeps the rest of the block as it was.
+    // The caller passes an offset inside the block and 1 or more bytes that end inside it (the block's
+    // own offset and up to its size, or a range within it). A load gives the range's bytes; a save
+    // rewrites the block's slot whole, the range from the buffer and the rest as it was.
     bool Load(uint32_t block, uint32_t offset, uint32_t length, void* buffer);
     bool Save(uint32_t block, uint32_t offset, uint32_t length, const void* buffer);
 
@@ -52,7 +53,7 @@ private:
         std::vector<uint8_t> data;  // the content, zeros while there is none
     };
 
-    Block* xFind(uint32_t block, uint32_t offset, uint32_t length, const void* buffer);
+    Block* xFind(uint32_t block, uint32_t offset, uint32_t length, const void* buffer, uint32_t& at);
     bool xRead();            // reads the file once (a missing file leaves every block empty)
     bool xOpenForWriting();  // creates the file on the first save
     void xForget();          // closes the file and drops what was read

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/os/device_path.h"
@@ -85,12 +86,23 @@ std::vector<TagRecord> TagStore::Records() {
     return m_records;
 }
 
-bool TagStore::Add(const TagRecord& record) {
+bool TagStore::Add(const TagRecord& record, uint32_t max) {
     std::lock_guard lock(m_mutex);
     LoadLocked();
-    if (m_records.size() >= kTagRecordsMax) return false;
+    if (m_records.size() >= std::min(max, kTagRecordsMax)) return false;
     std::vector<TagRecord> records = m_records;
     records.push_back(record);
+    if (!WriteLocked(records)) return false;
+    m_records = std::move(records);
+    return true;
+}
+
+bool TagStore::Delete(uint32_t index) {
+    std::lock_guard lock(m_mutex);
+    LoadLocked();
+    if (index >= m_records.size()) return false;
+    std::vector<TagRecord> records = m_records;
+    records.erase(records.begin() + index);
     if (!WriteLocked(records)) return false;
     m_records = std::move(records);
     return true;

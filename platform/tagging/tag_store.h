@@ -18,8 +18,11 @@ public:
 
     uint32_t Count();
     std::vector<TagRecord> Records();
-    // False when the file cannot be written; the tags kept stay as they were.
-    bool Add(const TagRecord& record);
+    // False when the file cannot be written or max tags are kept already; the tags kept stay as
+    // they were.
+    bool Add(const TagRecord& record, uint32_t max = kTagRecordsMax);
+    // Removes the tag at index; false when there is no such tag or the file cannot be written.
+    bool Delete(uint32_t index);
     bool Clear();
     // Forgets what was read; the next call reads the file again.
     void Close();

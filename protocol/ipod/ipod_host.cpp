@@ -3,7 +3,9 @@
 #include "protocol/bt/bt_data.h"
 #include "protocol/hd/hd_data.h"
 #include "protocol/mcu/protocol.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/store/data_manager.h"
+#include "protocol/sxm/sxm_data.h"
 #include "protocol/system_data.h"
 
 uint8_t IpodHost::FrontSource() {
@@ -70,19 +72,19 @@ uint8_t IpodHost::Area() {
 }
 
 bool IpodHost::PandoraConnecting() {
-    // [pending CPndrData] return the Pandora client's flag 1 (m_pPndrData->GetPndrFlag(1))
-    return false;
+    return pSystemData && pSystemData->m_pPndrData &&
+           pSystemData->m_pPndrData->GetPndrStatusFlag(kPndrFlagConnecting);
 }
 
-void IpodHost::PandoraReady(platform::win::WParam, platform::win::LParam) {
-    // [pending CPndrData] pSystemData->m_pPndrData->ReceivediPodReady(wParam, lParam) when it exists
+void IpodHost::PandoraReady(platform::win::WParam wParam, platform::win::LParam lParam) {
+    if (pSystemData && pSystemData->m_pPndrData) pSystemData->m_pPndrData->ReceivediPodReady(wParam, lParam);
 }
 
-void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t) {
+void IpodHost::SetTaggingStatus(uint8_t source, uint8_t status, uint32_t value) {
     CSystemData* root = pSystemData;
     if (!root) return;
     if (source == 0 && root->m_pHDData) root->m_pHDData->SetHdTaggingStatus(status);
-    // [pending CSXmData] the satellite-radio tagging status of source 1, when m_pSXmData exists
+    if (source == 1 && root->m_pSXmData) root->m_pSXmData->SetSxmTaggingStatus(status, static_cast<long>(value));
 }
 
 void IpodHost::SetHdTransferredCount(uint8_t count) {

@@ -9,6 +9,7 @@
 #include "platform/docking/dock_control_channel.h"
 #include "platform/os/device_path.h"
 #include "protocol/ipod/ipod_data.h"
+#include "protocol/pandora/pndr_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/mcu/protocol_drv.h"
 #include "protocol/mcu/settings_layout.h"
@@ -341,7 +342,7 @@ void CProtocol::iPodInsertOrRemove(bool inserted) {
         xChangeMpuStatus(kMpuFrontKindMask, 0);
         if (root != nullptr && root->m_piPodData != nullptr) root->m_piPodData->OniPodConnect(0, 0);
         if (root != nullptr && root->m_pPndrData != nullptr) {
-            // [pending CPndrData] root->m_pPndrData->OnPndrConnect(0, 0);
+            root->m_pPndrData->OnPndrConnect(0, 0);
         }
     }
 }

@@ -3,6 +3,12 @@
 reads, see platform/docking/player_library.h) and PNG artwork, made with zlib only.
 
     make_player.py DIR [--songs N] [--artists N] [--albums-per-artist N] [--artwork N] [--art-size W H]
+                       [--stations N] [--station-tracks N]
+
+With --stations N (1 to 100) the player has the Pandora application too: pandora.txt (see
+platform/docking/pandora_app.h) with N stations "Station 000" ... written in reverse name order (so that
+ordering by name differs from the written order), each with tracks "Station 000 Track 0" ...; station
+k's flags are k % 4, track t's flags are 7 except that every third track allows no skip (5).
 
 Songs are spread over artists, albums, genres and composers in a fixed pattern, so a test knows item
 i of every list; two playlists, a podcast with episodes, an audiobook and one video of each kind
@@ -48,8 +54,27 @@ def song(i: int, artists: int, albums: int) -> dict:
     }
 
 
+def station_name(k: int) -> str:
+    return f"Station {k:03d}"
+
+
+def write_pandora(folder: Path, stations: int, tracks: int, artwork: int) -> Path:
+    """Writes pandora.txt; answers its path. Written order: the highest station number first."""
+    lines = ["# made by make_player.py"]
+    for k in reversed(range(stations)):
+        lines.append("\t".join(("station", station_name(k), str(k % 4))))
+        for t in range(tracks):
+            art = f"art{t % artwork}.png" if artwork else "-"
+            flags = 5 if t % 3 == 2 else 7
+            lines.append("\t".join(("track", f"{station_name(k)} Track {t}", f"Artist {k:03d}",
+                                    f"Album {k:03d}", str(200 + t), "0", str(flags), art)))
+    path = folder / "pandora.txt"
+    path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    return path
+
+
 def write_player(folder: Path, songs: int = 20, artists: int = 5, albums: int = 2, artwork: int = 1,
-                 art_size=(320, 320)) -> Path:
+                 art_size=(320, 320), stations: int = 0, station_tracks: int = 3) -> Path:
     """Writes the folder; answers the path of player.txt."""
     folder.mkdir(parents=True, exist_ok=True)
     lines = ["# made by make_player.py"]
@@ -72,6 +97,8 @@ def write_player(folder: Path, songs: int = 20, artists: int = 5, albums: int = 
         lines.append("\t".join(("video", str(kind), f"Video {kind}", str(600 + kind))))
     path = folder / "player.txt"
     path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    if stations:
+        write_pandora(folder, stations, station_tracks, artwork)
     return path
 
 
@@ -83,10 +110,15 @@ def main(argv=None) -> int:
     parser.add_argument("--albums-per-artist", type=int, default=2)
     parser.add_argument("--artwork", type=int, default=1)
     parser.add_argument("--art-size", type=int, nargs=2, default=(320, 320))
+    parser.add_argument("--stations", type=int, default=0)
+    parser.add_argument("--station-tracks", type=int, default=3)
     a = parser.parse_args(argv)
+    if a.stations < 0 or a.stations > 100 or a.station_tracks < 1:
+        parser.error("stations 0 to 100, at least one track a station")
     if a.songs < 0 or a.songs > 65000 or a.artists < 1 or a.albums_per_artist < 1:
         parser.error("songs 0 to 65000, at least one artist and album")
-    write_player(Path(a.folder), a.songs, a.artists, a.albums_per_artist, a.artwork, tuple(a.art_size))
+    write_player(Path(a.folder), a.songs, a.artists, a.albums_per_artist, a.artwork, tuple(a.art_size),
+                 a.stations, a.station_tracks)
     return 0
 
 

@@ -14,6 +14,7 @@ The console speaks one line per command or event (UTF-8): "call NAME ARG ..." an
 (layout elements).
 """
 
+import hashlib
 import importlib
 import os
 import re
@@ -75,6 +76,73 @@ PEERS = {p.name: p for p in (
     # The same line peer on the shared line, for the HD Radio library.
     Peer("hd", "modules", "line_peer", "LinePeer", "COM9:"),
 )}
+
+
+# -- the navigation program -----------------------------------------------------------------------
+
+NAVI_PROGRAM = BIN_DIR / "sim_navi"
+NAVI_PATH = "\\Storage Card\\RTNAVI\\MobileNavigator.exe"
+
+sys.path.insert(0, str(SOURCE_DIR / "sim" / "common"))
+from control_server import request as control_request  # noqa: E402
+
+
+class SimNavi:
+    """The simulated navigation program (sim/navi/sim_navi), placed in a root at the first of the
+    card's paths with its digest listed under [Navi] ProgramSha256. TK58 starts it as its child; it
+    inherits the control socket and log file named in TK58's environment (env())."""
+
+    def __init__(self, root: "DeviceRoot"):
+        self.socket = root.base / "sim-navi.sock"
+        self.log_path = root.base / "sim-navi.log"
+        target = root.path(NAVI_PATH)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(NAVI_PROGRAM, target)
+        target.chmod(0o755)
+        digest = hashlib.sha256(target.read_bytes()).hexdigest()
+        ini = root.path("\\FlashDisk\\TK58\\system.ini")
+        with open(ini, "a", encoding="utf-8") as f:
+            f.write(f"\n[Navi]\nProgramSha256={digest}\n")
+
+    def env(self) -> dict:
+        return {"TK58_NAVI_CONTROL": str(self.socket), "TK58_NAVI_LOG": str(self.log_path)}
+
+    def command(self, line: str, timeout: float = TIMEOUT) -> str:
+        """One control command once the program runs; fails unless it answers ok."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                reply = control_request(str(self.socket), line, timeout)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the navigation program does not run (for {line!r})")
+                time.sleep(0.02)
+        if not reply.rsplit("\n", 1)[-1].startswith("ok"):
+            raise AssertionError(f"navigation program: {line!r} answered {reply!r}")
+        return reply
+
+    def lines(self, since: int = 0) -> list[str]:
+        try:
+            return self.log_path.read_text(encoding="utf-8", errors="replace").splitlines()[since:]
+        except FileNotFoundError:
+            return []
+
+    def mark(self) -> int:
+        return len(self.lines())
+
+    def wait_log(self, pattern: str, since: int = 0, timeout: float = TIMEOUT) -> str:
+        """The first log line from position since that matches pattern (a regular expression)."""
+        regex = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in self.lines(since):
+                if regex.search(line):
+                    return line
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the navigation program never logged {pattern!r}; its log:\n"
+                                     + "\n".join(self.lines()[-30:]))
+            time.sleep(0.02)
 
 
 # -- console values ------------------------------------------------------------------------------
@@ -441,12 +509,15 @@ class Session:
 
     player={...} docks a simulated player: a folder of its own made by sim/docking/make_player.py
     with those options (songs=, artwork=, ...), mapped as "IPD1:", and its control socket as
-    s.dock (a DockControl)."""
+    s.dock (a DockControl).
+
+    navi=True places the simulated navigation program in the root with its digest listed: s.navi
+    (a SimNavi) once TK58 started it."""
 
     def __init__(self, program: Path | str = PROGRAM, args=(), ports: dict[str, str] | None = None,
                  env: dict | None = None, peers=("mcu",), peer_options: dict | None = None,
                  area: int | None = None, module: int | None = None, player: dict | None = None,
-                 **sim_options):
+                 navi: bool = False, **sim_options):
         unknown = [name for name in peers if name not in PEERS]
         if unknown:
             raise ValueError(f"no simulated peer {unknown} (there are {sorted(PEERS)})")
@@ -465,6 +536,10 @@ class Session:
         self._logs = []
         self.tk: Tk58 | None = None
         self.dock: DockControl | None = None
+        self.navi: SimNavi | None = None
+        if navi:
+            self.navi = SimNavi(self.root)
+            env = {**self.navi.env(), **(env or {})}
         try:
             mapped = {}
             if player is not None:

@@ -152,7 +152,8 @@ TEST_F(StoreTest, RefusesUnknownBlocksForeignOffsetsAndBadLengths) {
         {"unknown block", 12, 167948, 1},
         {"huge block number", 0xFFFFFFFF, 0, 1},
         {"offset of the next block", 9, 165900, 22},
-        {"offset inside the block", 10, 165901, 22},
+        {"inside the block, running past its end", 10, 165901, 1024},
+        {"starting before the block", 10, 165899, 2},
         {"no bytes", 10, 165900, 0},
         {"longer than the block", 10, 165900, 1025},
         {"longer than the file", 7, 9228, 0xFFFFFFFF},
@@ -188,6 +189,34 @@ TEST_F(StoreTest, ShortRecordsUseTheFirstBytesAndKeepTheRest) {
         ASSERT_TRUE(m_store.LoadData(10, 165900, 5, head.data()));
         EXPECT_TRUE(std::equal(head.begin(), head.end(), record.begin()));
     }
+}
+
+TEST_F(StoreTest, ARangeInsideABlockRewritesOnlyThatRange) {
+    const Bytes whole = Pattern(7, 5), area = Pattern(7, 6);
+    ASSERT_TRUE(m_store.SaveData(7, 9228, 153600, whole.data()));
+    struct Case {
+        uint32_t offset, length;
+    };
+    // The four areas of block 7, each at its own offset, the last one ending with the block.
+    const Case cases[] = {{19468, 20480}, {39948, 102400}, {142348, 20480}, {9228 + 153599, 1}};
+    Bytes expect = whole;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_store.SaveData(7, c.offset, c.length, area.data() + (c.offset - 9228)));
+        std::copy(area.begin() + (c.offset - 9228), area.begin() + (c.offset - 9228 + c.length),
+                  expect.begin() + (c.offset - 9228));
+        for (bool reread : {false, true}) {
+            if (reread) {
+                ASSERT_TRUE(m_store.Register());
+            }
+            Bytes loaded(153600);
+            ASSERT_TRUE(m_store.LoadData(7, 9228, 153600, loaded.data()));
+            EXPECT_EQ(loaded, expect) << c.offset;
+            Bytes part(c.length);
+            ASSERT_TRUE(m_store.LoadData(7, c.offset, c.length, part.data()));
+            EXPECT_TRUE(std::equal(part.begin(), part.end(), expect.begin() + (c.offset - 9228)));
+        }
+    }
+    EXPECT_FALSE(m_store.SaveData(7, 9228 + 153599, 2, area.data()));
 }
 
 TEST_F(StoreTest, MissingFileLoadsNothingUntilTheFirstSaveCreatesIt) {

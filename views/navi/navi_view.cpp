@@ -300,7 +300,8 @@ void NaviView::HandOverMediaVideo(bool toNavi) {
     }
     if (ui_status::CameraShown() || !g_pUI->IsMediaView() || !IsMediaVideoShown()) return;
     if (g_pUI->m_dwFlags & ((1u << 8) | (1u << 9))) return;
-    // [pending MediaView] and the picture is not blocked by the parking rule
+    // The video window's parking rule: no picture while driving.
+    if (g_pUI->m_pVideoWindow && g_pUI->m_pVideoWindow->IsVideoBlockedByParking()) return;
     g_pUI->ShowMediaVideo(1, 0);
 }
 
