@@ -303,7 +303,9 @@ int main() {
             else if (fd >= 0)
                 close(fd);
         }
-        for (size_t i = 0; i < clients.size() && !quit; ++i) {
+        // Only the clients that were polled: one accepted just now has no entry in p yet.
+        const size_t polled = p.size() - 2;
+        for (size_t i = 0; i < polled && !quit; ++i) {
             if (!(p[2 + i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char chunk[1024];
             const ssize_t n = read(clients[i].fd, chunk, sizeof chunk);
