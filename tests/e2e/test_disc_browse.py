@@ -66,6 +66,8 @@ class DiscBrowseTest(tk58.Tk58TestCase):
     def test_list_types_names_and_a_choice(self):
         s = self.start(withheld=(LONG_NAME,))
         cat = s.mpeg.catalogue
+        # The first track's ID3 takes the list back to the playing folder: let it come first.
+        self.wait_audio_id3()
         self.assertEqual(s.tk.call_ok("SetMediaType", AUDIO), 0, "the type shown")
         since = s.tk.mark()
         self.assertEqual(s.tk.call_ok("SetMediaType", PICTURE), 1)
@@ -118,6 +120,17 @@ class DiscBrowseTest(tk58.Tk58TestCase):
         self.assertEqual(s.tk.call_ok("MediaGotoTrack", 0, 5), 1)
         self.assertEqual(s.mpeg.wait_frame(26, since=frames, timeout=tk58.TIMEOUT).raw,
                          bytes.fromhex("5a a5 04 1a 07 05 d6"))
+
+    def wait_audio_id3(self) -> None:
+        """Waits until the audio screen's poll has seen the playing track's ID3: the texts are stored
+        first, and a poll that reports the time (5404) looks at the ID3 right after. Two reports, as
+        the first may have been on its way when the texts were read."""
+        self.wait_id3(0, "Opening")
+        since = self.s.tk.mark()
+        deadline = time.monotonic() + 3 * tk58.TIMEOUT
+        while len(self.s.tk.msgs("disc", 5404, since=since)) < 2:
+            self.assertLess(time.monotonic(), deadline, "the audio screen stopped reporting the time")
+            time.sleep(0.05)
 
     def wait_text(self, method: str, want: str, *args) -> str:
         """Asks until the answer is want (a name the decoder has not delivered yet is empty)."""

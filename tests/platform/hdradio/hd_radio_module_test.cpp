@@ -140,7 +140,10 @@ TEST_F(HdRadioModuleTest, TheViewsScanStatesBreakOnlyTheirOwnJob) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.key));
+        TakeFlags();
         m_module.Key(c.key, 0);
+        // The preset scan tunes its first preset at once, on the tuner's thread.
+        if (c.key == kHdKeyPresetScan) AdvanceUntil(0, [&] { return m_module.GetFlag(kHdFlagPreset) == 1; });
         TakeFlags();
         // Another job's state leaves this one running.
         for (const Case& other : cases)
