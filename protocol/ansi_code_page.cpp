@@ -3,7 +3,7 @@
 #include "platform/ini/ini_file.h"
 
 namespace {
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 }  // namespace
 
 uint32_t ReadAnsiCodePage() {

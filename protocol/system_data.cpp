@@ -35,7 +35,7 @@
 namespace {
 
 constexpr const char16_t* kDebugIni = u"\\FlashDisk\\TK58\\debug.ini";
-constexpr const char16_t* kSystemIni = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr const char16_t* kDefaultLogPath = u"\\SDMMC\\AppLog.txt";
 constexpr uint32_t kIniTextMax = 260;
 

@@ -14,7 +14,7 @@ namespace {
 
 using platform::os::LockGuard;
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr char16_t kServiceSection[] = u"Service";
 constexpr char16_t kMasterCodeKey[] = u"AntiTheftMasterCode";
 

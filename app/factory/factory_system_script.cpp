@@ -10,11 +10,12 @@
 #include "app/script/script_method.h"
 #include "app/script/script_value_convert.h"
 #include "app/settings/settings_page.h"
+#include "platform/ini/ini_file.h"
 #include "protocol/system_data.h"
 
 namespace {
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr char16_t kModelSection[] = u"CustomerModel";
 
 int32_t ReadModule(const SYSTEM_SETTINGS&) {

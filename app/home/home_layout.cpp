@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/home/parse_byte_list.h"
+#include "platform/ini/ini_file.h"
 #include "platform/os/utf16.h"
 #include "protocol/store/data_manager.h"
 #include "protocol/system_data.h"
 
 namespace {
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 // The defaults are read into a buffer of this many characters.
 constexpr uint32_t kDefaultsTextSize = 200;
 

@@ -34,7 +34,7 @@ ParentalPassword::Digits ParentalPassword::StoredDigits(const SYSTEM_SETTINGS& s
 std::optional<ParentalPassword::Digits> ParentalPassword::MasterCode() {
     char16_t text[8] = {};
     platform::ini::ReadPrivateString(u"Service", u"ParentalMasterCode", u"", text, std::size(text),
-                                     u"\\FlashDisk\\TK58\\system.ini");
+                                     platform::ini::kSystemIni);
     Digits digits{};
     bool valid = text[4] == 0;
     for (size_t i = 0; i < digits.size(); ++i) {

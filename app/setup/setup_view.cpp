@@ -41,7 +41,7 @@ constexpr uint32_t kClockPage = 1;
 constexpr KeyCode kFirstPageKey = 32;
 constexpr KeyCode kLastPageKey = 49;
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr char16_t kServiceSection[] = u"Service";
 
 struct PageFrom {

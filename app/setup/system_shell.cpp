@@ -10,7 +10,7 @@
 std::unique_ptr<platform::process::ChildProcess> StartSystemShell() {
     char16_t digestText[80] = {};
     platform::ini::ReadPrivateString(u"Service", u"ShellSha256", u"", digestText, std::size(digestText),
-                                     u"\\FlashDisk\\TK58\\system.ini");
+                                     platform::ini::kSystemIni);
     const auto listed = platform::process::ParseDigestHex(platform::os::ToUtf8(digestText));
     if (!listed) return nullptr;
     const auto file = platform::process::DeviceFile::Open(kShellPath);

@@ -18,6 +18,9 @@
 
 namespace platform::ini {
 
+// The unit's own settings file.
+inline constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+
 // Copies the value (or the default; null reads as empty) into buffer, at most size - 1 characters
 // plus a terminator, and returns the characters copied. A size of 0 or a null buffer copies nothing.
 uint32_t ReadPrivateString(const char16_t* section, const char16_t* key, const char16_t* defaultValue,

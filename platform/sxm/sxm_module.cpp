@@ -10,7 +10,7 @@
 namespace platform::sxm {
 namespace {
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr auto kClockLook = std::chrono::milliseconds(20);
 constexpr uint8_t kAreaGeneral = 0, kAreaPresets = 1, kAreaSongAlerts = 2, kAreaLocks = 3;
 constexpr uint8_t kAdvisoryLocked = 1;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char16_t* kSystemIni = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr const char16_t* kDebugIni = u"\\FlashDisk\\TK58\\debug.ini";
 constexpr std::u16string_view kPortNameText = u"COM5:";
 constexpr std::u16string_view kLogPathText = u"\\Storage Card\\Bluetooth.log";

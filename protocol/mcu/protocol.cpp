@@ -59,7 +59,7 @@ CSystemData* CProtocol::Root() const {
 void CProtocol::xLoadInitialParentalText() {
     char16_t text[16] = {};
     platform::ini::ReadPrivateString(kParentalIniSection, kParentalIniKey, kParentalDefault, text,
-                                     std::size(text), u"\\FlashDisk\\TK58\\system.ini");
+                                     std::size(text), platform::ini::kSystemIni);
     const char16_t* chosen = text;
     for (const char16_t* c = text; *c != 0; ++c) {
         if (*c >= 0x80 || c - text >= 6) {

@@ -23,7 +23,7 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr char16_t kSystemIni[] = u"\\FlashDisk\\TK58\\system.ini";
+using platform::ini::kSystemIni;
 constexpr size_t kDigestListChars = 1024;
 
 // [Navi] ProgramSha256: the digests of the programs allowed to run, separated by blanks or commas.
