@@ -148,17 +148,23 @@ class UpgradeItemsTest(tk58.Tk58TestCase):
             self.assertLess(time.monotonic(), deadline, "the Bluetooth module never came up")
             time.sleep(0.05)
 
-    def run_bluetooth(self, flasher: bytes) -> tuple[int, list]:
+    def run_bluetooth(self, flasher: bytes, last: tuple) -> tuple[int, list]:
+        """Runs the Bluetooth item to its end: the MCU's key end, and then the view's last message
+        (the two are sent one after the other and may arrive in either order)."""
         self.start(peers=("mcu", "bt"))
         self.sign_card({"BT.bin": b"bt image" * 64, "bootloader.bin": b"loader" * 32, "flasher.bin": flasher,
                         "BTVer.bin": b"BT-SIM-2.00\0\0\0\0\0"})
         self.bluetooth_up()
         mark, since = self.start_item(3)
         self.mcu.wait_frame(12, KEY_END, since=mark, timeout=30)
-        return mark, self.upgrade_msgs(since)
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while last not in (msgs := self.upgrade_msgs(since)):
+            self.assertLess(time.monotonic(), deadline, f"no {last} after the key end; had {msgs}")
+            time.sleep(0.05)
+        return mark, msgs
 
     def test_bluetooth_update_relays_the_module_steps_and_ends_with_step_6(self):
-        mark, msgs = self.run_bluetooth(b"flash" * 40)
+        mark, msgs = self.run_bluetooth(b"flash" * 40, (7904, 6, 0))
         files = [(7905, n, 3) for n in (1, 2, 3)]
         self.assertEqual(msgs, [(7904, 1, 0), files[0], (7904, 2, 0), files[1], (7904, 3, 0), files[2],
                                 (7904, 4, 0), (7902, 25, 0), (7902, 50, 0), (7902, 75, 0), (7902, 100, 0),
@@ -167,7 +173,7 @@ class UpgradeItemsTest(tk58.Tk58TestCase):
         self.assert_link_carries_settings()
 
     def test_bluetooth_update_without_its_last_step_fails_the_item(self):
-        mark, msgs = self.run_bluetooth(b"")  # listed and signed, but nothing to flash
+        mark, msgs = self.run_bluetooth(b"", (7903, 0, 0))  # listed and signed, but nothing to flash
         self.assertEqual(msgs[-2:], [(7904, 0, 0), (7903, 0, 0)])
         self.assertNotIn((7904, 6, 0), msgs)
         self.assertNotIn(7902, [i for (i, _, _) in msgs], "nothing was written")
