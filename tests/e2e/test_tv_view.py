@@ -182,12 +182,17 @@ class TvBarTest(tk58.Tk58TestCase):
         # The background's colour at (3, 3) of the bar, bottom-up rows of 800 * 3 bytes.
         offset = struct.unpack_from("<I", bar, 10)[0] + (151 - 1 - 3) * 800 * 3 + 3 * 3
         background = tuple(bar[offset:offset + 3][::-1])
+        # A tap while the bar shows would close it again: the next tap only after a long look.
         deadline = time.monotonic() + tk58.TIMEOUT
-        while self.pixel(self.capture(), 3, 332) != background:
+        while True:
+            self.tap(400, 200)
+            look = time.monotonic() + 3
+            while time.monotonic() < look:
+                if self.pixel(self.capture(), 3, 332) == background:
+                    return
+                time.sleep(0.1)
             if time.monotonic() > deadline:
                 self.fail("the DVB-T bar never opened over the picture")
-            self.tap(400, 200)
-            time.sleep(0.2)
 
     def _frames_until(self, since: int, done, what: str) -> list[bytes]:
         """The frames the module received after since, up to the first for which done(frames) holds,
