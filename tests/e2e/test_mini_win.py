@@ -36,7 +36,7 @@ COLLAPSE = (757, 40)  # on the collapse button, and on the icon once collapsed
 
 # The skins of each strip and where they stand.
 ANNOUNCEMENT = ((815, 329, 11), (927, 232, 11), (930, 604, 17), (816, 719, 12))
-COMPACT = ((1425, 719, 12),)
+COMPACT = ((822, 719, 12), (1425, 719, 12))  # the icon's background runs off the screen's edge
 INCOMING_CALL = ((815, 329, 11), (918, 232, 11), (921, 357, 17), (924, 604, 17), (816, 719, 12))
 
 CALL_TEXTS = ((460, 16, 600, 40), (460, 40, 600, 68))  # "InComing Call", then the caller's name
@@ -82,15 +82,15 @@ class MiniWinTest(tk58.Tk58TestCase):
         return self.bitmaps[skin]
 
     def shows(self, rows: list[bytes], skin: int, x: int, y: int, over=()) -> bool:
-        """Every pixel of the skin's top 12 rows at (x, y), clear of the labels drawn over icons and
-        of the skins `over` drawn after it; magenta is see-through."""
+        """Every pixel of the skin's top 12 rows at (x, y) that is on the screen, clear of the labels
+        drawn over icons and of the skins `over` drawn after it; magenta is see-through."""
         width, height, bmp = self.bitmap(skin)
         hidden = []
         for other, ox, oy in over:
             w, h, _ = self.bitmap(other)
             hidden.append((ox, oy, ox + w, oy + h))
         for dy in range(min(height, 12)):
-            for dx in range(width):
+            for dx in range(min(width, len(rows[0]) // 3 - x)):
                 want = bmp[dy][3 * dx:3 * dx + 3]
                 if want == b"\xff\x00\xff":
                     continue
