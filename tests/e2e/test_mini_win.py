@@ -66,7 +66,7 @@ class MiniWinTest(tk58.Tk58TestCase):
         self.names = skin_names()
         self.bitmaps = {}
 
-    # -- the screen ----------------------------------------------------------------------------------
+    # -- the screen --------------------------------------------------------------------------------
 
     def capture(self) -> list[bytes]:
         self.shots += 1
@@ -129,7 +129,7 @@ class MiniWinTest(tk58.Tk58TestCase):
                 self.fail(f"{why}: the screen never came back to what it was")
             time.sleep(0.1)
 
-    # -- the board's log and the peers ---------------------------------------------------------------
+    # -- the board's log and the peers -------------------------------------------------------------
 
     def board_log(self) -> str:
         return self.s.root.read_text(tk58.BOARD_LOG_FILE)
@@ -180,7 +180,7 @@ class MiniWinTest(tk58.Tk58TestCase):
         self.tk.touch("down", x, y)
         self.tk.touch("up", x, y)
 
-    # -- the scenario ----------------------------------------------------------------------------------
+    # -- the scenario ------------------------------------------------------------------------------
 
     def test_announcement_folds_opens_gives_way_to_a_call_and_closes(self):
         self.connect_phone()
