@@ -33,34 +33,34 @@ class SxmRoadTest(tk58.Tk58TestCase):
         s.modules.wait_line("link up", timeout=tk58.TIMEOUT)
         return s
 
-    def sxm_key(self, s, command, p1=0, p2=0):
-        """One layout command: its answer and the beep the MCU heard for it."""
+    def sxm_key(self, s, command, p1=0, p2=0, beep=NORMAL_BEEP):
+        """One layout command: its answer, once the MCU heard the beep it should give."""
         mark = s.mcu.mark()
         answer = s.tk.call_ok("OnSxmRadioKey", command, p1, p2)
-        beeps = (NORMAL_BEEP, ERROR_BEEP)
-        beep = s.mcu.wait_frame(12, match=lambda f: f.data in beeps, since=mark).data
-        return answer, beep
+        s.mcu.wait_frame(12, beep, since=mark, timeout=tk58.TIMEOUT)
+        return answer
 
     def test_a_channel_up_reaches_the_layout(self):
         s = self.start_sxm()
         before = s.tk.call_ok("GetSxmCurrChannelNo")
         since = s.tk.mark()
-        self.assertEqual(self.sxm_key(s, 3), (1, NORMAL_BEEP))
+        self.assertEqual(self.sxm_key(s, 3), 1)
         s.tk.wait_msg(element="sxm9002", id=9002, since=since)
         s.modules.wait_line("tuned", timeout=tk58.TIMEOUT)
         self.assertNotEqual(s.tk.call_ok("GetSxmCurrChannelNo"), before)
 
     def test_a_lock_code_is_set_never_logged_and_checked(self):
         s = self.start_sxm()
-        self.assertEqual(self.sxm_key(s, 9, 4321), (1, NORMAL_BEEP))
+        self.assertEqual(self.sxm_key(s, 9, 4321), 1)
         s.root.wait_log(r"OnSxmRadioKey \( Key = 9, Param1 = \*\*\*\*, Param2 = 0 \)")
         self.assertEqual(s.tk.call_ok("GetSxmLockPassword"), -1)
         self.assertEqual(s.tk.call_ok("VerifySxmLockPassword", 4321), 1)
         self.assertEqual(s.tk.call_ok("VerifySxmLockPassword", 1111), 0)
         # A channel locked with the code is reported locked.
         channel = s.tk.call_ok("GetSxmCurrChannelNo")
-        self.assertEqual(self.sxm_key(s, 10, channel, 1), (1, NORMAL_BEEP))
-        self.assertEqual(s.tk.call_ok("GetSxmChanLockAttr", channel), 1)
+        self.assertEqual(s.tk.call_ok("GetSxmChanLockAttr", 0, channel), 0)
+        self.assertEqual(self.sxm_key(s, 10, channel, 1), 1)
+        self.assertEqual(s.tk.call_ok("GetSxmChanLockAttr", 0, channel), 1)
         self.assertNotIn("4321", s.root.log_text())
         self.assertNotIn("4321", "\n".join(s.tk.lines()))
 
@@ -76,14 +76,15 @@ class SxmRoadTest(tk58.Tk58TestCase):
     def test_tags_are_stored_up_to_the_limit(self):
         s = self.start_sxm()
         since = s.tk.mark()
-        self.assertEqual(self.sxm_key(s, 18), (1, NORMAL_BEEP))
+        self.assertEqual(self.sxm_key(s, 18), 1)
         s.tk.wait_line("msg @sxm9017 9017 0 0", since=since)
         self.assertEqual(s.tk.call_ok("GetSxmCurrentTags"), 1)
+        # One at a time, each with its beep, as a user taps.
         for _ in range(TAGS_MAX - 1):
-            self.assertEqual(s.tk.call_ok("OnSxmRadioKey", 18, 0, 0), 1)
+            self.assertEqual(self.sxm_key(s, 18), 1)
         self.assertEqual(s.tk.call_ok("GetSxmCurrentTags"), TAGS_MAX)
         since = s.tk.mark()
-        self.assertEqual(self.sxm_key(s, 18), (0, ERROR_BEEP))
+        self.assertEqual(self.sxm_key(s, 18, beep=ERROR_BEEP), 0)
         s.tk.wait_line("msg @sxm9017 9017 1 0", since=since)
         self.assertEqual(s.tk.call_ok("GetSxmCurrentTags"), TAGS_MAX)
         self.assertTrue(s.root.path("\\Data\\TK58\\SXMTagging.dat").is_file())
