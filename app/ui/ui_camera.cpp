@@ -8,6 +8,7 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "views/video/video_window.h"
+#include "osd/miniwin/mini_win.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void UI::CameraCleanup() {
         protocol->TxMpuDeviceStatusRep();
     }
     if (m_pVideoWindow) {
-        // [pending CMiniWin] when the mini window's top layer is above 1, Refresh(1)
+        if (CMiniWin* mini = CMiniWin::PeekInstance(); mini && mini->TopLayer() > 1) mini->Refresh(1);
     }
 }
 

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
 #include "app/base/media_face.h"
+#include "app/main_window.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
 #include "osd/manager/draw_control.h"
+#include "osd/miniwin/mini_win.h"
 #include "platform/os/memory_load.h"
 #include "platform/uiengine/ui_engine_api.h"
 #include "platform/win/child_window.h"
@@ -173,7 +174,8 @@ void UI::OnNaviCopyData(uint32_t kind, const platform::win::COPYDATASTRUCT* data
         navi->SetGuidance(record);
         const uint32_t options = ui_status::Read([](const SYSTEM_SETTINGS& s) { return s.dwVolumeOptions; });
         if (((options >> 2) & 3u) == 1 && !navi->GetNaviFlag(kNaviFlagMark) && !ui_status::CameraShown()) {
-            // [pending CMiniWin] Show(15, current layer, 0, 0)
+            if (CMiniWin* mini = m_pVideoWindow ? CMiniWin::GetInstance() : nullptr)
+                mini->Show(kMiniWinNavigation, mini->Compact(), 0, 0);
         }
     } else if (kind == kCopyNumber) {
         std::string number;

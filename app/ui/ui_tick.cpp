@@ -21,12 +21,14 @@
 #include "protocol/system_data.h"
 #include "views/sxm/sxm_view.h"
 #include "views/video/video_window.h"
+#include "osd/miniwin/mini_win.h"
 
 using namespace ui_status;
 
 namespace {
 
 // MCU key 161: the unit has closed everything and may be powered off.
+constexpr uint8_t kOsdModeMiniWin = 14;  // the overlay shows only the mini window
 constexpr uint8_t kMcuKeyReadyForPowerOff = 161;
 // Ticks the power-off path tries to close the settings file before it powers off regardless.
 constexpr uint8_t kStoreCloseTries = 5;
@@ -75,7 +77,10 @@ void UI::TimerTick() {
     AmpWarningWatch();
     IgnitionWatch();
     ChangeMpuStatus(kMpuUiTick, true);
-    // [pending CMiniWin] overlay shown in mode 14: the mini window's tick (its second operation)
+    // The mini window alone on the overlay has no other tick.
+    if (CDDrawControl* osd = OsdControl(); osd && osd->GetOsdMode() == kOsdModeMiniWin && osd->IsOverlayShown()) {
+        if (CMiniWin* mini = CMiniWin::GetInstance()) mini->OnTimer();
+    }
 }
 
 void UI::ParkingWatch() {

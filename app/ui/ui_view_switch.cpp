@@ -14,6 +14,8 @@
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
 #include "views/video/video_window.h"
+#include "osd/miniwin/mini_win.h"
+#include "app/ui/ui_status.h"
 
 namespace {
 
@@ -297,9 +299,18 @@ void UI::xChangeSource(uint8_t oldDefault) {
     }
 
     if (m_pVideoWindow) {
-        // [pending CMiniWin] with the navigation program on top and the overlay's mini window shown, show
-        // GetDefaultMiniWinKind() (17 only when the mini window holds no call state)
-        if (CDDrawControl* osd = OsdControl()) osd->ResetPlayStatus();
+        CDDrawControl* osd = OsdControl();
+        if (ui_status::NaviOnTop() && osd && osd->IsOverlayShown() && osd->IsMiniWinShown()) {
+            // The collapsed window stays collapsed; a call the user dismissed is not brought back.
+            if (CMiniWin* mini = CMiniWin::GetInstance()) {
+                const uint8_t kind = GetDefaultMiniWinKind();
+                if (kind != kMiniWinTelephone)
+                    mini->Show(kind, mini->Compact(), 0, 0);
+                else if (!mini->CallDismissed())
+                    mini->Show(kind, mini->Compact(), mini->CallParam(), 0);
+            }
+        }
+        if (osd) osd->ResetPlayStatus();
     }
 }
 
@@ -403,7 +414,14 @@ uint8_t UI::GetDefaultMiniWinKind() {
         }
     }
     if (m_pVideoWindow) {
-        // [pending CMiniWin] PushLayer(1); top layer 3, 4, 5 -> kind 16, 15, 17; still 0 -> CloseLayer(0, 0)
+        if (CMiniWin* mini = CMiniWin::GetInstance()) {
+            mini->PushLayer(1);
+            // An interrupt layer above the source is what the window shows.
+            constexpr uint8_t kKindOfLayer[] = {0, 0, 0, kMiniWinAnnouncement, kMiniWinNavigation, kMiniWinTelephone};
+            const uint8_t top = mini->TopLayer();
+            if (top < sizeof kKindOfLayer && kKindOfLayer[top] != 0) kind = kKindOfLayer[top];
+            if (kind == 0) mini->CloseLayer(0, 0);
+        }
     }
     return kind;
 }

@@ -13,6 +13,7 @@
 #include "protocol/pandora/pndr_data.h"
 #include "protocol/mcu/protocol.h"
 #include "protocol/system_data.h"
+#include "osd/miniwin/mini_win.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ void UI::OnNaviMixSetting(BOOL mute) {
 void UI::OnNaviPromptSetting(uint32_t state) {
     if (state != 2) return;
     if (m_pVideoWindow) {
-        // [pending CMiniWin] when the mini window shows kind 15, CloseLayer(4, 1)
+        CMiniWin* mini = CMiniWin::PeekInstance();
+        if (mini && mini->IsShowing(kMiniWinNavigation, mini->Compact())) mini->CloseLayer(4, 1);
     }
 }

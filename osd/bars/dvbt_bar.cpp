@@ -184,7 +184,7 @@ void CDvbtBar::xShowScanTip() {
     if (!owner) return;
     owner->DrawBitmapById(kScanPromptArt[0].bitmap, kScanPromptArt[0].x, kScanPromptArt[0].y, -1, -1, 0);
     owner->DrawBitmapById(kScanPromptArt[1].bitmap, kScanPromptArt[1].x, kScanPromptArt[1].y, -1, -1, 0);
-    const uint8_t index = dvbt && dvbt->GetDvbtTotalTPNum() != 0 ? dvbt->m_byScanTpIndex : 0;
+    const uint8_t index = dvbt && dvbt->GetDvbtTotalTPNum() != 0 ? dvbt->m_byScanTpIndex.load() : 0;
     UpdateScanProgress(index);
 }
 

@@ -77,6 +77,10 @@ public:
     // The file name of the loaded module ("" for none).
     std::u16string LanguageModuleName() const;
 
+    // White text in rect with the DT_ format, font 0 of the OSD language's set; FALSE when the drawing
+    // context could not be taken.
+    BOOL DrawPanelText(std::u16string_view text, const platform::gdi::GdiRect& rect, uint32_t format);
+
     // --- touches and the OSD tick ---
     // 512 pen move, 513 pen down, 514 pen up; lParam x | y << 16. -1 asks the caller to hide the OSD.
     int32_t WndEventProc(uint32_t message, uint32_t wParam, uint32_t lParam);

@@ -12,6 +12,7 @@
 #include "osd/bars/sd_video_bar.h"
 #include "osd/bars/usb_video_bar.h"
 #include "osd/manager/draw_control.h"
+#include "osd/miniwin/mini_win.h"
 
 namespace {
 
@@ -31,6 +32,22 @@ constexpr OsdPageRow kPages[] = {
 // The strips and the picture adjust page are the manager's own drawing.
 const OsdPageHookTable kHooks = [] {
     OsdPageHookTable hooks;
+    hooks.miniWin = [](CDDrawControl&) -> CDDrawPage* { return CMiniWin::GetInstance(); };
+    hooks.miniWinKind = [](CDDrawControl&) -> uint32_t {
+        const CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini ? mini->Kind() : 0;
+    };
+    hooks.miniWinTopLayer = [](CDDrawControl&) -> uint32_t {
+        const CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini ? mini->TopLayer() : 0;
+    };
+    hooks.miniWinRefresh = [](CDDrawControl&, BOOL all) {
+        if (CMiniWin* mini = CMiniWin::PeekInstance()) mini->Refresh(all);
+    };
+    hooks.miniWinCompact = [](CDDrawControl&) -> BOOL {
+        const CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini ? mini->Compact() : 0;
+    };
     hooks.pictureTouch = [](CDDrawControl& m, uint32_t point) { m.PictureTouch(point); };
     hooks.picturePenUp = [](CDDrawControl& m, uint32_t point) { m.PicturePenUp(point); };
     hooks.showInfoStrip = [](CDDrawControl& m, uint32_t code, uint32_t sub, uint32_t showMode) {

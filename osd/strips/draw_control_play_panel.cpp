@@ -4,6 +4,7 @@
 #include "osd/manager/draw_control.h"
 #include "osd/strips/strip_format.h"
 #include "osd/strips/strip_sources.h"
+#include "platform/os/recursive_lock.h"
 #include "protocol/mpeg/mpeg.h"
 #include "protocol/system_data.h"
 
@@ -57,9 +58,12 @@ Times TimesOf(uint8_t kind) {
         case kKindDvd:
         case kKindUsb:
         case kKindDiscVideo:
-            return mpeg ? Times{mpeg->m_wPlayTime, mpeg->m_wTotalTime} : Times{};
-        case kKindDisc:
-            return mpeg ? Times{mpeg->m_wPlayTime, mpeg->m_wDiscTotalTime} : Times{};
+        case kKindDisc: {
+            if (!mpeg) return {};
+            // The decoder link writes the times on the protocol thread under the catalogue's lock.
+            platform::os::LockGuard guard(mpeg->m_csLock);
+            return {mpeg->m_wPlayTime, kind == kKindDisc ? mpeg->m_wDiscTotalTime : mpeg->m_wTotalTime};
+        }
         case kKindSd:
             return {Ask(s.mediaPlayTime), Ask(s.mediaTotalTime)};
         case kKindiPod:

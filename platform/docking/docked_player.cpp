@@ -364,8 +364,20 @@ int DockedPlayer::DoPlayerControl(uint8_t command) {
             m_elapsed = 0;
             PostTrackLocked();
             return 0;
+        case 5:  // fast forward
+        case 6:  // rewind
+            if (m_playState != 1 && m_playState != 2) return 0;
+            m_playState = command == 5 ? 3 : 4;
+            Post(kDockDeviceNotice, 2, m_playState);
+            return 0;
+        case 7:  // end of seek: play on from where the seek stopped
+            if (m_playState != 3 && m_playState != 4) return 0;
+            m_playState = 1;
+            m_secondDue = os::TickCount() + kSecondMs;
+            Post(kDockDeviceNotice, 2, m_playState);
+            return 0;
         default:
-            return command <= 7 ? 0 : 1;
+            return command == 0 ? 0 : 1;
     }
 }
 

@@ -127,10 +127,12 @@ public:
     DvbtZone GetCurrentZone();
 
     // Read and written directly by the TV view and the DVB-T bar.
-    uint8_t m_byEPGStatus = 0;
-    uint8_t m_byDisplayStatus = 2;  // 0 no signal, 1 channel list, 2 picture
-    uint8_t m_byScanTpIndex = 0;
-    uint16_t m_byScanCount = 0;  // 0 to 256
+    // Written by the module's replies on the protocol thread, read by the TV screen and bar.
+    std::atomic<uint8_t> m_byEPGStatus{0};
+    // Written by the module's replies on the protocol thread, read by the TV screen and bar.
+    std::atomic<uint8_t> m_byDisplayStatus{2};  // 0 no signal, 1 channel list, 2 picture
+    std::atomic<uint8_t> m_byScanTpIndex{0};
+    std::atomic<uint16_t> m_byScanCount{0};  // 0 to 256
     int32_t m_dwCurChannelNo = 0;
     int32_t m_dwAllListTotal = 0;  // 0 to 256: a larger announced list keeps its first 256 entries
     int32_t m_dwFavListTotal = 0;

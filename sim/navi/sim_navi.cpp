@@ -71,7 +71,7 @@ bool Write(uint8_t kind, uint32_t sequence, uint32_t message, uint32_t w, int32_
     Put32(b, 8, message);
     Put32(b, 12, w);
     Put32(b, 16, static_cast<uint32_t>(l));
-    std::memcpy(b.data() + kHeader, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(b.data() + kHeader, payload.data(), payload.size());
     return send(g_channel, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
 }
 
@@ -303,7 +303,9 @@ int main() {
             else if (fd >= 0)
                 close(fd);
         }
-        for (size_t i = 0; i < clients.size() && !quit; ++i) {
+        // Only the clients that were polled: one accepted just now has no entry in p yet.
+        const size_t polled = p.size() - 2;
+        for (size_t i = 0; i < polled && !quit; ++i) {
             if (!(p[2 + i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char chunk[1024];
             const ssize_t n = read(clients[i].fd, chunk, sizeof chunk);

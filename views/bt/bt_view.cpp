@@ -270,5 +270,6 @@ void BTView::CallPopupCheck(bool leaving) {
                pSystemData->m_byArea == 4) {
         param = 2;
     }
-    if (param >= 0) mini->Show(kMiniWinKindTelephone, kTelephoneLayer, static_cast<uint32_t>(param), 0);
+    // The pop-up opens expanded.
+    if (param >= 0) mini->Show(kMiniWinKindTelephone, 0, static_cast<uint32_t>(param), 0);
 }

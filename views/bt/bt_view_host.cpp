@@ -3,6 +3,7 @@
 
 #include "app/ui/ui.h"
 #include "osd/manager/draw_control.h"
+#include "osd/miniwin/mini_win.h"
 
 void BTViewHost::ViewSendMessage(uint32_t id, uint32_t a, uint32_t b) {
     UI::ViewSendMessage(id, a, b, 0);
@@ -40,9 +41,40 @@ BOOL BTViewHost::IsNaviForground() {
     return g_pUI ? UI::IsNaviForground() : 0;
 }
 
-// [pending CMiniWin] the overlay's mini window (telephone layer 5, kinds 9 and 17); none yet.
+namespace {
+
+// The overlay's mini window, for the telephone layer.
+class OverlayBTMiniWin final : public BTMiniWin {
+public:
+    void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) override {
+        if (CMiniWin* mini = CMiniWin::GetInstance())
+            mini->Show(static_cast<uint8_t>(kind), compact, static_cast<uint8_t>(param), force);
+    }
+    void CloseLayer(uint32_t layer, BOOL reshow) override {
+        if (CMiniWin* mini = CMiniWin::GetInstance()) mini->CloseLayer(static_cast<uint8_t>(layer), reshow);
+    }
+    void PushLayer(uint32_t layer) override {
+        if (CMiniWin* mini = CMiniWin::GetInstance()) mini->PushLayer(static_cast<uint8_t>(layer));
+    }
+    int32_t TelephoneParam() override {
+        const CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini && mini->CallParam() != 255 ? mini->CallParam() : -1;
+    }
+    BOOL Dismissed() override {
+        const CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini && mini->CallDismissed() ? 1 : 0;
+    }
+    void ClearDismissed() override {
+        if (CMiniWin* mini = CMiniWin::PeekInstance()) mini->ClearCallDismissed();
+    }
+};
+
+}  // namespace
+
+// The mini window once the video window has its overlay.
 BTMiniWin* BTViewHost::MiniWin() {
-    return nullptr;
+    static OverlayBTMiniWin s_mini;
+    return g_pUI && g_pUI->m_pVideoWindow && g_pUI->OsdControl() ? &s_mini : nullptr;
 }
 
 void BTViewHost::DrawBtIcon(BOOL present) {

@@ -10,7 +10,7 @@
 // The overlay's mini window, as far as the telephone goes (layer 5; kinds 9 and 17).
 class BTMiniWin {
 public:
-    virtual void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) = 0;
+    virtual void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) = 0;
     virtual void CloseLayer(uint32_t layer, BOOL reshow) = 0;
     virtual void PushLayer(uint32_t layer) = 0;
     // The parameter the telephone layer shows, or -1 while it is not shown.

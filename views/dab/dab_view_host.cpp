@@ -1,6 +1,7 @@
 #include "views/dab/dab_view_host.h"
 
 #include "app/ui/ui.h"
+#include "osd/miniwin/mini_win.h"
 #include "views/radio/radio_tuner_state.h"
 
 namespace {
@@ -25,9 +26,31 @@ uint8_t DabViewHost::DefaultView() {
     return g_pUI ? g_pUI->DefaultView : 0;
 }
 
-// [pending CMiniWin] the overlay's mini window, once the video window has an overlay; none yet.
+namespace {
+
+// The overlay's mini window, for the DAB announcements.
+class OverlayDabMiniWin final : public DabMiniWin {
+public:
+    void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) override {
+        if (CMiniWin* mini = CMiniWin::GetInstance())
+            mini->Show(static_cast<uint8_t>(kind), compact, static_cast<uint8_t>(param), force);
+    }
+    void CloseLayer(uint32_t layer, BOOL reshow) override {
+        if (CMiniWin* mini = CMiniWin::GetInstance()) mini->CloseLayer(static_cast<uint8_t>(layer), reshow);
+    }
+    BOOL ShowsDabAnnouncement() override {
+        CMiniWin* mini = CMiniWin::PeekInstance();
+        return mini && (mini->IsShowingParam(kMiniWinAnnouncement, mini->Compact(), 2) ||
+                        mini->IsShowingParam(kMiniWinAnnouncement, mini->Compact(), 3));
+    }
+};
+
+}  // namespace
+
+// The mini window once the video window has its overlay.
 DabMiniWin* DabViewHost::MiniWin() {
-    return nullptr;
+    static OverlayDabMiniWin s_mini;
+    return g_pUI && g_pUI->m_pVideoWindow && g_pUI->OsdControl() ? &s_mini : nullptr;
 }
 
 bool DabViewHost::TunerTaSetting() {

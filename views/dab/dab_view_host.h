@@ -9,7 +9,7 @@
 // The overlay's mini window, as far as the DAB announcements go.
 class DabMiniWin {
 public:
-    virtual void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) = 0;
+    virtual void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) = 0;
     virtual void CloseLayer(uint32_t layer, BOOL reshow) = 0;
     // The window's current compact state is the DAB announcement layer (kind 16, parameter 2 or 3).
     virtual BOOL ShowsDabAnnouncement() = 0;

@@ -7,6 +7,7 @@
 #include "platform/os/clock.h"
 #include "protocol/bt/bt_data.h"
 #include "protocol/system_data.h"
+#include "views/navi/navi_view.h"
 #include "views/video/video_window.h"
 
 namespace {
@@ -44,10 +45,10 @@ BOOL MediaViewHost::NaviInFront() {
 }
 
 BOOL MediaViewHost::NaviFinished() {
-    // Without a navigation controller there is nothing to wait for.
+    // Without a navigation program there is nothing to wait for; with one, its window is ready.
     if (!g_pUI || !g_pUI->IsProgramAvailable(kViewNavi)) return 1;
-    // [pending NaviView] or NaviView::GetNaviFlag(5), its window reported ready
-    return 0;
+    NaviView* navi = g_pUI->NaviObject();
+    return navi && navi->GetNaviFlag(5) ? 1 : 0;
 }
 
 MediaStatus MediaViewHost::Status() {

@@ -8,6 +8,7 @@
 #include "app/menu_event.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/miniwin/mini_win.h"
 #include "platform/os/clock.h"
 #include "platform/os/device_path.h"
 #include "platform/win/child_window.h"
@@ -28,6 +29,7 @@ constexpr std::u16string_view kNaviPaths[] = {
     u"\\Storage card\\NaviOne\\NaviOne.exe",
 };
 constexpr unsigned kFallbackPath = 1;
+constexpr uint32_t kResyncWaitMs = 500;  // the navigation window settles before the strip is redrawn
 constexpr char16_t kMarkerFile[] = u"\\GpsMap\\NAV_SHOW.TXT";
 constexpr char16_t kNaviTitle[] = u"NAVI";
 constexpr char16_t kEndedMessageName[] = u"NaviView.NavigationEnded";
@@ -305,8 +307,19 @@ void NaviView::HandOverMediaVideo(bool toNavi) {
 
 void NaviView::ResyncMiniWin() {
     if (!NaviInFront() || !GetNaviFlag(kFlagReady)) return;
-    // [pending CMiniWin] close layer 4; with flag 11 show UI::GetDefaultMiniWinKind() (17 only without a
-    // call layer); otherwise close layer 1 and show what is left
+    CMiniWin* mini = g_pUI->m_pVideoWindow ? CMiniWin::GetInstance() : nullptr;
+    if (!mini) return;
+    platform::os::Sleep(kResyncWaitMs);
+    mini->CloseLayer(4, 0);
+    if (GetNaviFlag(11)) {
+        const uint8_t kind = g_pUI->GetDefaultMiniWinKind();
+        if (kind != kMiniWinTelephone)
+            mini->Show(kind, mini->Compact(), 0, 0);
+        else if (!mini->CallDismissed())
+            mini->Show(kind, mini->Compact(), mini->CallParam(), 0);
+    } else {
+        mini->CloseLayer(1, 1);
+    }
 }
 
 void NaviView::SetShowRequest(BOOL show) {

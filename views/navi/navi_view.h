@@ -65,6 +65,8 @@ public:
     void SetNaviTime(const std::array<uint8_t, kNaviTimeSize>& time);
     void SetGuidance(const std::array<uint8_t, kNaviGuidanceSize>& record);
     bool TakeGuidance(std::array<uint8_t, kNaviGuidanceSize>* record);
+    // The last guidance record (all zero before the first), for the mini window.
+    std::array<uint8_t, kNaviGuidanceSize> GetGuidance();
     std::array<uint8_t, kNaviTimeSize> NaviTime();
 
     int32_t ZoneMinutes() const { return m_zoneMinutes; }

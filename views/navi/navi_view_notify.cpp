@@ -5,6 +5,7 @@
 #include "app/base/view_message_id.h"
 #include "app/ui/ui.h"
 #include "app/ui/ui_status.h"
+#include "osd/miniwin/mini_win.h"
 #include "platform/os/clock.h"
 #include "platform/win/window.h"
 #include "protocol/dvbt/dvbt_data.h"
@@ -87,8 +88,8 @@ void NaviView::OnNaviNotify(uint32_t code, int32_t value) {
                     SetNaviFlag(3, 0);
                 }
             } else if (items == 1 && value != 0 && !NaviInFront() && !ui_status::CameraShown()) {
-                // [pending CMiniWin] when the mini window exists: Show(kMiniWinGuidance, ...)
-                (void)kMiniWinGuidance;
+                if (CMiniWin* mini = CMiniWin::PeekInstance())
+                    mini->Show(kMiniWinGuidance, mini->Compact(), 0, 0);
             }
             g_pUI->NaviVoiceProc(value != 0 ? 1 : 0);
             break;
@@ -132,7 +133,7 @@ void NaviView::OnNaviNotify(uint32_t code, int32_t value) {
             if (value == 0) {
                 ResyncMiniWin();
             } else {
-                // [pending CMiniWin] CloseLayer(6)
+                if (CMiniWin* mini = CMiniWin::PeekInstance()) mini->CloseLayer(6, 0);
             }
             break;
         case 51:
@@ -180,6 +181,11 @@ void NaviView::SetGuidance(const std::array<uint8_t, kNaviGuidanceSize>& record)
     LockGuard guard(m_lock);
     m_guidance = record;
     m_guidanceNew = true;
+}
+
+std::array<uint8_t, kNaviGuidanceSize> NaviView::GetGuidance() {
+    LockGuard guard(m_lock);
+    return m_guidance;
 }
 
 bool NaviView::TakeGuidance(std::array<uint8_t, kNaviGuidanceSize>* record) {

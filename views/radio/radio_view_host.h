@@ -9,7 +9,7 @@
 // The overlay's mini window, as far as the tuner's announcements go.
 class RadioMiniWin {
 public:
-    virtual void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) = 0;
+    virtual void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) = 0;
     virtual void CloseLayer(uint32_t layer, BOOL reshow) = 0;
     // The window's current compact state is the announcement layer (kind 16, parameter 0 or 1).
     virtual BOOL ShowsTunerAnnouncement() = 0;

@@ -283,7 +283,7 @@ BOOL StopScan(uint32_t argc, const ScriptValue*, ScriptValue* result) {
 BOOL GetScanChannelNum(uint32_t argc, const ScriptValue*, ScriptValue* result) {
     if (argc != 0) return 0;
     CDVBTData* dvbt = Data();
-    return Int(result, dvbt ? dvbt->m_byScanCount : 0);
+    return Int(result, dvbt ? dvbt->m_byScanCount.load() : 0);
 }
 
 // A language or search-mode name: the text id the module's value stands for, in the view's buffer.

@@ -156,6 +156,40 @@ TEST_F(DockedPlayerTest, ModeSwitchPlayTimeAndTrackChanges) {
     EXPECT_EQ(Advance(0, 1), (std::vector<Posted>{{2, 2, 2}}));
 }
 
+TEST_F(DockedPlayerTest, VideoPlaysAsMediaOneAndSeeksChangeThePlayState) {
+    Connect();
+    ItemAttribute videos;
+    videos.category = 8;
+    videos.level = 1;
+    videos.index[0] = 1;
+    const auto list = videos.Encode();
+    ASSERT_EQ(m_player.SelectListItemToPlay(list.data(), 0), 0);
+    // Track 0 of the list as video (media 1 in the high half), no artwork, playing.
+    EXPECT_EQ(Advance(0, 3), (std::vector<Posted>{{2, 1, 0 | 1 << 16}, {3, 0, 0}, {2, 2, 1}}));
+    EXPECT_EQ(Advance(1000, 1), (std::vector<Posted>{{2, 0, 1 | 100 << 16}}));
+    struct Step {
+        uint8_t command;
+        int answer;
+        std::vector<Posted> posted;
+    };
+    const Step steps[] = {
+        {7, 0, {}},           // no seek to end
+        {5, 0, {{2, 2, 3}}},  // fast forward
+        {7, 0, {{2, 2, 1}}},  // its end plays on
+        {1, 0, {{2, 2, 2}}},  // pause
+        {6, 0, {{2, 2, 4}}},  // rewind from pause
+        {7, 0, {{2, 2, 1}}},
+        {8, 1, {}},  // no such command
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(m_player.DoPlayerControl(step.command), step.answer) << int{step.command};
+        EXPECT_EQ(Advance(0, step.posted.size()), step.posted) << int{step.command};
+    }
+    const std::string journal = m_player.Command("journal");
+    for (const char* entry : {"play 8 1 0", "control 5", "control 6", "control 7"})
+        EXPECT_NE(journal.find(entry), std::string::npos) << entry << " in " << journal;
+}
+
 TEST_F(DockedPlayerTest, ControlLevers) {
     Connect();
     EXPECT_EQ(m_player.Command("refuse GetListItemCount"), "ok");

@@ -168,7 +168,7 @@ TEST_F(DvbtDataTest, RepliesStoreWhatTheyCarryAndShortOnesAreIgnored) {
         int64_t expected;
     } cases[] = {
         {20, Name(u"BBC ONE"), [](CDVBTData& d) { return std::u16string(d.GetDvbtCurrChannelName(0)) == u"BBC ONE"; }, 1},
-        {22, {5}, [](CDVBTData& d) { return d.m_byEPGStatus; }, 5},
+        {22, {5}, [](CDVBTData& d) { return d.m_byEPGStatus.load(); }, 5},
         {32, {0x01, 0x02}, [](CDVBTData& d) { return d.m_dwCurChannelNo; }, 0x0102},
         {33, {0x00, 0x2A}, [](CDVBTData& d) { return d.GetDvbtCurrChannelNum(); }, 42},
         {48, {0x00, 149}, [](CDVBTData& d) { return d.GetDvbtAudioLang(); }, 3147},

@@ -281,7 +281,7 @@ TEST_F(BTViewTest, WhileTheModuleIsUpdatedOnlyItsReportsPass) {
     // Once the update is over, the same call pops up.
     Bt().SetBluetoothFlag(5, false);
     Polls(1);
-    EXPECT_EQ(mini.shows, (std::vector<std::vector<uint32_t>>{{17, 5, 0}}));
+    EXPECT_EQ(mini.shows, (std::vector<std::vector<uint32_t>>{{17, 0, 0}}));
 }
 
 TEST_F(BTViewTest, TalkTimeStepsByWholeSecondsOfTheTick) {
@@ -394,14 +394,14 @@ TEST_F(BTViewTest, CallPopUpByCallStatusWhenPollingAndWhenLeaving) {
         BOOL dismissedAfter;
     };
     const Case cases[] = {
-        {kBTCallIncoming, false, 2, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, false, 2, -1, 0, 1, 1, {{17, 0, 0}}, 0},
         {kBTCallIncoming, false, 15, -1, 0, 1, 1, {}, 0},  // the telephone screen shows it already
-        {kBTCallIncoming, true, 15, -1, 0, 1, 1, {{17, 5, 0}}, 0},
+        {kBTCallIncoming, true, 15, -1, 0, 1, 1, {{17, 0, 0}}, 0},
         {kBTCallIncoming, false, 2, 1, 0, 1, 1, {}, 0},
         {kBTCallIncoming, false, 2, -1, 1, 1, 1, {}, 1},  // the user dismissed it
-        {kBTCallActive, false, 2, 0, 0, 1, 1, {{17, 5, 1}}, 0},
+        {kBTCallActive, false, 2, 0, 0, 1, 1, {{17, 0, 1}}, 0},
         {kBTCallActive, false, 2, 1, 0, 1, 1, {}, 0},
-        {kBTCallAlerting, false, 2, -1, 0, 2, 4, {{17, 5, 2}}, 0},
+        {kBTCallAlerting, false, 2, -1, 0, 2, 4, {{17, 0, 2}}, 0},
         {kBTCallAlerting, false, 2, -1, 0, 2, 1, {}, 0},
         {kBTCallAlerting, true, 2, 2, 0, 2, 4, {}, 0},
         {kBTCallNone, false, 2, -1, 1, 1, 1, {}, 0},  // no call: the dismissal is forgotten

@@ -19,8 +19,8 @@ inline std::ostream& operator<<(std::ostream& os, const BTMessage& m) {
 
 class FakeBTMiniWin : public BTMiniWin {
 public:
-    void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t) override {
-        shows.push_back({kind, layer, param});
+    void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t) override {
+        shows.push_back({kind, compact, param});
         shown = static_cast<int32_t>(param);
     }
     void CloseLayer(uint32_t layer, BOOL) override { closed.push_back(layer); }

@@ -19,8 +19,8 @@ inline std::ostream& operator<<(std::ostream& os, const DabMessage& m) {
 
 class FakeDabMiniWin : public DabMiniWin {
 public:
-    void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) override {
-        calls.push_back({kind, layer, param, extra});
+    void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) override {
+        calls.push_back({kind, compact, param, force});
     }
     void CloseLayer(uint32_t layer, BOOL reshow) override {
         calls.push_back({0xC105E, layer, uint32_t(reshow), 0});

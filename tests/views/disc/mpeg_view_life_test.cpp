@@ -163,7 +163,11 @@ TEST_F(MpegViewLifeTest, TheWindWaitHoldsNoLock) {
     EXPECT_TRUE(protocolPassed);
     uint32_t advanced = 0;
     while (!done) {
-        EXPECT_EQ(pending(), 0u) << "the second key only after the wait";
+        // Before 1.5 s have passed the second key cannot be out; after that the waiting thread may
+        // send it at any moment before it reports done.
+        if (advanced < 1500) {
+            EXPECT_EQ(pending(), 0u) << "the second key only after the wait";
+        }
         clock->Advance(100);
         advanced += 100;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -33,8 +33,8 @@ inline std::ostream& operator<<(std::ostream& os, const MiniWinCall& c) {
 
 class FakeMiniWin : public RadioMiniWin {
 public:
-    void Show(uint32_t kind, uint32_t layer, uint32_t param, uint32_t extra) override {
-        calls.push_back({MiniWinCall::Show, kind, layer, param, extra});
+    void Show(uint32_t kind, uint32_t compact, uint32_t param, uint32_t force) override {
+        calls.push_back({MiniWinCall::Show, kind, compact, param, force});
     }
     void CloseLayer(uint32_t layer, BOOL reshow) override {
         calls.push_back({MiniWinCall::CloseLayer, layer, static_cast<uint32_t>(reshow), 0, 0});
