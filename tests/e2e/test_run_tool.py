@@ -123,7 +123,8 @@ class RunToolTest(unittest.TestCase):
         # The user picks the satellite source on the unit.
         subprocess.run([sys.executable, str(tk58.SOURCE_DIR / "sim" / "mcu" / "mcu_control.py"),
                         str(self.root.base / "sim-mcu.sock"), "source", "7"], check=True, timeout=tk58.TIMEOUT)
-        self.root.wait_log(r"SxmView::OpenView\.\nSxmLinkStart\.\n")
+        # The link starts as the screen opens with the tuner reported (or once the report comes).
+        self.root.wait_log(r"SxmLinkStart\.\n")
         modules_log = self.root.base / "sim-modules.log"
         deadline = time.monotonic() + tk58.TIMEOUT
         while "<- link up" not in modules_log.read_text() and time.monotonic() < deadline:
