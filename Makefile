@@ -46,8 +46,10 @@ test-tsan: build-tsan
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/sanitizers/tsan.supp \
 	  ctest --preset tsan
 
+# Options of tools/run, e.g. make run RUN_OPTIONS=--sxm-present (the MCU reports the satellite tuner).
+RUN_OPTIONS ?=
 run: build-run
-	tools/run
+	tools/run $(RUN_OPTIONS)
 
 fuzz: deps
 	cmake --preset fuzz $(WERROR) >/dev/null

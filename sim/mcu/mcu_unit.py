@@ -44,6 +44,7 @@ PARKING = (1, 1)
 ILLUMINATION = (1, 3)
 AMP_WARNING = (1, 7)
 SD_CARD = (0, 6)
+SXM_PRESENT = (0, 4)  # the satellite tuner
 # The device status byte of each video input 0 to 5: low nibble the signal, high nibble the format.
 VIDEO_INPUT_BYTES = (14, 12, 10, 11, 13, 15)
 

@@ -28,7 +28,8 @@ from frame_codec import MCU, Frame  # noqa: E402
 from serial_peer import FrameTimeout, Received, SerialPeer, serve_standalone  # noqa: E402,F401
 from mcu_tuner import (  # noqa: E402
     CMD_AUTO_STORE, CMD_SEEK_DOWN, CMD_SEEK_UP, COMMANDS as TUNER_COMMANDS, Tuner)
-from mcu_unit import AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, SD_CARD, UnitState  # noqa: E402
+from mcu_unit import (  # noqa: E402
+    AMP_WARNING, IGNITION, ILLUMINATION, PARKING, REVERSE, SD_CARD, SXM_PRESENT, UnitState)
 
 # Requests that the head unit waits on; each is answered with its id + 128.
 REQUESTS = (0, 1, 2, 3, 6, 8, 9, 12, 15, 17, 20, 21, 22, 23, 24, 25, 27, 29, 30, 31, 32, 34)
@@ -68,10 +69,12 @@ class SimMcu(SerialPeer):
 
     def __init__(self, asp_type: int = 1, area: int = 1, clock=None, clock_running: bool = True,
                  log=None, seek_time: float = 0.15, auto_store_time: float = 0.3,
-                 first_start: bool = False, debug_period: float = 0.5):
+                 first_start: bool = False, debug_period: float = 0.5, sxm_present: bool = False):
         super().__init__(MCU, name="sim-mcu", log=log)
         self.unit = UnitState(asp_type=asp_type, area=area, clock=clock, clock_running=clock_running,
                               first_start=first_start)
+        if sxm_present:
+            self.unit.set_device_bit(SXM_PRESENT, True)
         self.debug_period = debug_period
         self._debug_runs: dict[int, int] = {}  # debug type -> number of the running stream
         self.debug_pages: set[int] = set()  # debug types whose page runs
@@ -417,10 +420,13 @@ def main(argv=None) -> int:
     parser.add_argument("--area", type=int, default=1, choices=range(6), help="tuner area")
     parser.add_argument("--first-start", action="store_true",
                         help="a unit never set up: the first start asks for the language screen")
+    parser.add_argument("--sxm-present", action="store_true",
+                        help="the device status reports the satellite tuner present")
     parser.add_argument("--quiet", action="store_true", help="do not log frames")
     args = parser.parse_args(argv)
 
     mcu = SimMcu(asp_type=args.asp_type, area=args.area, first_start=args.first_start,
+                 sxm_present=args.sxm_present,
                  log=None if args.quiet else sys.stderr)
     if not args.control:
         return serve_standalone(mcu)

@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 
@@ -113,6 +114,26 @@ class RunToolTest(unittest.TestCase):
         self.marker.write_text("again")
         self.assertEqual(self.run_tool(b"quit\n").returncode, 0)
         self.assertFalse(self.marker.exists())
+
+    def test_the_satellite_tuner_option_lets_the_satellite_source_start_its_link(self):
+        proc = subprocess.Popen([str(RUN), "--sxm-present"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.env())
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        self.root.wait_log(r"SystemStart\(\)\.\n", timeout=4 * tk58.TIMEOUT)
+        # The user picks the satellite source on the unit.
+        subprocess.run([sys.executable, str(tk58.SOURCE_DIR / "sim" / "mcu" / "mcu_control.py"),
+                        str(self.root.base / "sim-mcu.sock"), "source", "7"], check=True, timeout=tk58.TIMEOUT)
+        # The link starts as the screen opens with the tuner reported (or once the report comes).
+        self.root.wait_log(r"SxmLinkStart\.\n")
+        modules_log = self.root.base / "sim-modules.log"
+        deadline = time.monotonic() + tk58.TIMEOUT
+        while "<- link up" not in modules_log.read_text() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertIn("<- link up", modules_log.read_text())  # the library spoke on COM1:
+        out, err = proc.communicate(b"quit\n", timeout=8 * tk58.TIMEOUT)
+        self.assertEqual(proc.returncode, 0, (err + out).decode())
+        self.assertRegex(out.decode(), r"run: simulated mcu \(--sxm-present\) on /dev/pts/\d+ as COM7:")
+        self.assertIn("layout OpenDUIView 7", out.decode())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // The settings-store library (Memory.so) through its entry points: registration, refusals, the file
-// it keeps, and what survives damage, torn saves and a process killed in the middle of saving.
+// it keeps, and what survives damage, torn saves and a process killed in the middle of saving (whole
+// blocks, and the satellite library's areas inside block 7).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/os/device_path.h"
 #include "platform/store/memory_entry_points.h"
 #include "platform/store/slot_header.h"
+#include "platform/sxm/sxm_api.h"
 #include "protocol/store/data_manager.h"
 #include "tests/platform/store_root.h"
 
@@ -508,6 +510,123 @@ TEST_F(StoreTest, SavesKilledAtRandomMomentsNeverTearOrLoseABlock) {
                 ASSERT_EQ(value, expected) << "round " << round << ", block " << i;
             }
             known[i] = value;
+        }
+    }
+    RecordProperty("PendingSavesThatLanded", pendingLanded);
+}
+
+// The satellite library saves its four areas inside block 7, each a range of the block's slot. A
+// value of an area: the generation in its first four bytes, then bytes derived from area, generation
+// and position.
+Bytes AreaPattern(uint8_t area, uint32_t generation) {
+    Bytes b(kSxmAreaSize[area]);
+    for (uint32_t i = 0; i < b.size(); ++i)
+        b[i] = static_cast<uint8_t>((generation * 2246822519u + area * 3266489917u + i * 668265263u) >> 15);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(generation >> (8 * i));
+    return b;
+}
+
+// What a killed saver writes, one unit a save: units 0 to 3 are the areas of block 7, the others the
+// other blocks by index.
+constexpr size_t kAreaUnits = kSxmAreaCount;
+constexpr size_t kSxmIndex = 7;
+static_assert(kSettingsBlocks[kSxmIndex].block == kSxmSettingsBlock);
+static_assert(kSettingsBlocks[kSxmIndex].offset == kSxmAreaOffset[0]);
+constexpr size_t kUnitCount = kAreaUnits + kBlockCount - 1;
+
+size_t BlockOfUnit(size_t unit) {
+    const size_t other = unit - kAreaUnits;
+    return other < kSxmIndex ? other : other + 1;
+}
+
+bool SaveUnit(Store& store, size_t unit, uint32_t generation) {
+    if (unit >= kAreaUnits) return store.SaveValue(BlockOfUnit(unit), generation);
+    const auto area = static_cast<uint8_t>(unit);
+    const Bytes b = AreaPattern(area, generation);
+    return store.SaveData(kSxmSettingsBlock, kSxmAreaOffset[area], kSxmAreaSize[area], b.data());
+}
+
+// The generation of every unit (kLoadFailed, or kNotWhole for an area or block that is no value that
+// was saved), block 7 read whole, as the library's loads see it after a restart.
+std::array<int64_t, kUnitCount> LoadUnits(Store& store) {
+    std::array<int64_t, kUnitCount> out;
+    for (size_t unit = kAreaUnits; unit < kUnitCount; ++unit) out[unit] = store.LoadValue(BlockOfUnit(unit));
+    const SettingsBlock& seven = kSettingsBlocks[kSxmIndex];
+    Bytes block(seven.size);
+    const bool loaded = store.LoadData(seven.block, seven.offset, seven.size, block.data());
+    for (uint8_t area = 0; area < kSxmAreaCount; ++area) {
+        if (!loaded) {
+            out[area] = kLoadFailed;
+            continue;
+        }
+        const auto at = block.begin() + (kSxmAreaOffset[area] - seven.offset);
+        const uint32_t generation = at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t{at[3]} << 24);
+        const Bytes value(at, at + kSxmAreaSize[area]);
+        out[area] = value == AreaPattern(area, generation) ? int64_t{generation} : kNotWhole;
+    }
+    return out;
+}
+
+// The child: from save skew on, save n writes unit n % kUnitCount with generation first + n and is
+// reported once it returned. It runs until it is killed.
+[[noreturn]] void SaveUnitsUntilKilled(Store& store, int reportFd, uint32_t firstGeneration, uint32_t skew) {
+    if (!store.Register()) _exit(2);
+    for (uint32_t n = skew;; ++n) {
+        if (!SaveUnit(store, n % kUnitCount, firstGeneration + n)) _exit(3);
+        if (write(reportFd, &n, sizeof n) != sizeof n) _exit(4);
+    }
+}
+
+TEST_F(StoreTest, AreaSavesInsideABlockKilledAtRandomMomentsLeaveEveryAreaAndBlockWhole) {
+    std::array<int64_t, kUnitCount> known;  // what each unit holds for certain
+    for (size_t unit = 0; unit < kUnitCount; ++unit) {
+        ASSERT_TRUE(SaveUnit(m_store, unit, 1)) << unit;
+        known[unit] = 1;
+    }
+    std::mt19937 rng(20261219);
+    constexpr int kRounds = 150;
+    int pendingLanded = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const uint32_t first = static_cast<uint32_t>(round) << 16;
+        // Each round starts at another unit, so that every unit is the one cut short in some rounds.
+        const uint32_t skew = rng() % kUnitCount;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            SaveUnitsUntilKilled(m_store, fds[1], first, skew);
+        }
+        close(fds[1]);
+
+        const uint32_t wanted = rng() % 20;
+        uint32_t completed = 0;
+        while (completed < wanted && ReadReport(fds[0], true)) ++completed;
+        ASSERT_EQ(completed, wanted) << "the saving child stopped in round " << round;
+        usleep(rng() % 3000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
+        while (ReadReport(fds[0], false)) ++completed;
+        close(fds[0]);
+
+        // Saves skew .. skew + completed - 1 returned; save skew + completed may have landed, wholly
+        // or not at all; none after it started.
+        std::array<int64_t, kUnitCount> expected = known;
+        for (uint32_t n = skew; n < skew + completed; ++n) expected[n % kUnitCount] = first + n;
+        const uint32_t pending = skew + completed;
+        ASSERT_TRUE(m_store.Register());
+        const auto values = LoadUnits(m_store);
+        for (size_t unit = 0; unit < kUnitCount; ++unit) {
+            if (unit == pending % kUnitCount && values[unit] == int64_t{first + pending}) {
+                ++pendingLanded;
+            } else {
+                ASSERT_EQ(values[unit], expected[unit]) << "round " << round << ", unit " << unit
+                                                        << (unit < kAreaUnits ? " (an area of block 7)" : "");
+            }
+            known[unit] = values[unit];
         }
     }
     RecordProperty("PendingSavesThatLanded", pendingLanded);
