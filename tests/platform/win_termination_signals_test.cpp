@@ -8,6 +8,19 @@
 #include "platform/win/termination_signals.h"
 #include "platform/win/window.h"
 
+// Under the thread checker a forked child runs the checker's own thread beside the test's, and a
+// signal from another process can stay undelivered there: the child then waits in its loop for ever.
+#if defined(__SANITIZE_THREAD__)
+#define TK58_THREAD_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TK58_THREAD_CHECKER 1
+#endif
+#endif
+#ifndef TK58_THREAD_CHECKER
+#define TK58_THREAD_CHECKER 0
+#endif
+
 namespace {
 
 using namespace platform::win;
@@ -58,6 +71,7 @@ TEST_F(WinTerminationSignalsTest, SigintWithoutAWindowEndsTheLoop) {
 }
 
 TEST_F(WinTerminationSignalsTest, SigtermFromAnotherProcessClosesTheProgramCleanly) {
+    if (TK58_THREAD_CHECKER) GTEST_SKIP() << "the thread checker can lose a signal sent to a forked child";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
