@@ -8,6 +8,7 @@
 //   file   (104 bytes): 0 name loaded, 1 kind, 2..101 name (50 UTF-16 LE units), 102 parent (u16 LE)
 //   folder (116 bytes): 0 name loaded, 1 unused, 2..101 name, then u16 LE: parent, first file + 1,
 //                       first sub-folder + 1, sub-folder count, audio, picture and video file counts
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -114,7 +115,8 @@ public:
     // Fields, in their order.
     uint32_t m_dwEventFlags = 0;
     uint32_t m_dwAuxFlags = 0;
-    uint32_t m_dwStatusFlags = 0;
+    // Atomic: the link's send step reads it on the protocol thread without the lock.
+    std::atomic<uint32_t> m_dwStatusFlags{0};
     uint8_t m_byNoticeSpare = 0;
     uint8_t m_bRegionError = 0;
     uint8_t m_bAudioUnsupported = 0;

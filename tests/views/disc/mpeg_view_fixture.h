@@ -4,6 +4,7 @@
 // real CMPEG, and an MpegView whose messages, beeps and overlay requests go to a recording host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,6 +70,12 @@ protected:
     void SetParked(bool on) { Bit(S().dwDeviceStatus, kDevParkingBrake, on); }
     void SetDiscPresent(bool on) { Bit(S().dwDeviceStatus, kDevDiscInserted, on); }
     static void Bit(uint32_t& word, uint32_t mask, bool on) { word = on ? (word | mask) : (word & ~mask); }
+    static void Bit(std::atomic<uint32_t>& word, uint32_t mask, bool on) {
+        if (on)
+            word |= mask;
+        else
+            word &= ~mask;
+    }
 
     // Fills the catalogue: folders in table order (each folder's sub-folders next to each other),
     // files grouped by folder. Marks it ready on media type 2 (a USB device with files).
