@@ -26,7 +26,8 @@ class MediaRoadTest(tk58.Tk58TestCase):
         s = self.start_tk58()
         debug = s.root.path("\\FlashDisk\\TK58\\debug.ini")
         text = debug.read_text() if debug.exists() else ""
-        debug.write_text(text + "\n[Media]\nAudioSink=fakesink\nVideoSink=fakesink\n")
+        # The video sink keeps to the clock, so that a video plays as long as it lasts.
+        debug.write_text(text + "\n[Media]\nAudioSink=fakesink\nVideoSink=fakesink sync=true\n")
         card = s.root.path("\\SDMMC")
         for name, kind, arg in files:
             args = [str(MAKER), kind, str(card / name)] + ([str(a) for a in arg] if arg else [])
@@ -89,7 +90,8 @@ class MediaRoadTest(tk58.Tk58TestCase):
     def wait_until(self, check, what: str):
         deadline = time.monotonic() + 3 * tk58.TIMEOUT
         while not check():
-            self.assertLess(time.monotonic(), deadline, what)
+            if time.monotonic() > deadline:
+                self.fail(what() if callable(what) else what)
             time.sleep(0.2)
 
     def tap(self, s, x: int, y: int) -> None:
@@ -122,7 +124,9 @@ class MediaRoadTest(tk58.Tk58TestCase):
         since = s.tk.mark()
         self.tap(s, 560, 400)
         s.tk.wait_line("msg @media 5410 9 0 0", since=since)
-        self.wait_until(lambda: s.tk.call_ok("GetMpuMediaCurrentFileIdx") == 2, "next did not advance")
+        self.wait_until(lambda: s.tk.call_ok("GetMpuMediaCurrentFileIdx") == 2,
+                        lambda: f"next did not advance: {s.tk.call_ok('GetMpuMediaCurrentFileIdx')} "
+                                f"{s.tk.lines(since)}")
         self.assertEqual(s.tk.call_ok("GetMpuPlayingMedia"), 2)
 
         # Hide closes the bar; the video plays on under it.
