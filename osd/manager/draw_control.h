@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "osd/manager/skin_cache.h"
 #include "osd/page/osd_button.h"
 #include "platform/ddraw/direct_draw.h"
 #include "platform/gdi/bitmap.h"
@@ -74,6 +75,8 @@ public:
     // The text of textId in the loaded language (the program's own table when none is loaded).
     std::u16string LoadOsdText(uint32_t textId) const;
     bool HasLanguageModule() const { return m_hLanguage != nullptr; }
+    // The decoded skin bitmaps DrawBitmapById keeps between draws.
+    const SkinCache& Skins() const { return m_skins; }
     // The file name of the loaded module ("" for none).
     std::u16string LanguageModuleName() const;
 
@@ -350,6 +353,7 @@ private:
 
     std::unique_ptr<LanguageModule> m_hLanguage;
     std::unique_ptr<platform::gdi::Bitmap> m_hStripBackground;
+    SkinCache m_skins;
     std::shared_ptr<platform::ddraw::DirectDraw> m_pDD;
     std::shared_ptr<platform::ddraw::DDrawSurface> m_pPrimary;
     platform::ddraw::DriverCaps m_ddCaps;

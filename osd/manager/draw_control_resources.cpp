@@ -55,21 +55,22 @@ BOOL CDDrawControl::xGetResourcePath(uint32_t id, char16_t* buffer, uint32_t cap
 
 BOOL CDDrawControl::DrawBitmapById(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                                    BOOL toBack) {
-    std::unique_ptr<gdi::Bitmap> loaded;
+    std::shared_ptr<gdi::Bitmap> cached;
     gdi::Bitmap* bitmap = nullptr;
     if (id == kStripBackgroundId && m_hStripBackground) {
         bitmap = m_hStripBackground.get();
     } else {
         char16_t path[kOsdTextMax + 1];
         if (!xGetResourcePath(id, path, kOsdTextMax + 1)) return 0;
-        loaded = gdi::SHLoadDIBitmap(path);
-        if (!loaded) return 0;
         if (id == kStripBackgroundId) {
-            m_hStripBackground = std::move(loaded);
+            m_hStripBackground = gdi::SHLoadDIBitmap(path);
             bitmap = m_hStripBackground.get();
         } else {
-            bitmap = loaded.get();
+            // Every bar draws its skins on each show: decoded once, kept while the file stays the same.
+            cached = m_skins.Get(id, path);
+            bitmap = cached.get();
         }
+        if (!bitmap) return 0;
     }
     const gdi::BitmapInfo info = bitmap->GetObject();
     if (width == -1) width = info.width;

@@ -1,12 +1,15 @@
 // The SD video bar on the overlay's surface and the fake clock: its own pen tracking, its beeps, the
-// hold on previous and next, and nothing while navigation is in front.
+// hold on previous and next, nothing while navigation is in front, and the tap on the library's own
+// video that opens the bar through the board driver's pen messages.
 #include "osd/bars/sd_video_bar.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/win/window.h"
 #include "tests/osd/manager/osd_touch_fixture.h"
 #include "tests/views/media/fake_media_view.h"
 #include "views/media/media_view.h"
+#include "views/video/video_window.h"
 
 namespace {
 
@@ -191,6 +194,87 @@ TEST_F(SdVideoBarTest, NothingWhileNavigationIsInFront) {
     EXPECT_TRUE(Osd().IsOverlayShown());
     EXPECT_EQ(m_bar->Pressed(), 255);
     EXPECT_EQ(DrawnAt(20, 380), 0x200000u);
+}
+
+// The whole road of a tap on the card's video: the library shows its own video, so the touch comes as
+// the board driver's pen messages through the main window, the UI manager and the video window.
+class SdVideoTapTest : public SdVideoBarTest {
+protected:
+    void SetUp() override {
+        SdVideoBarTest::SetUp();
+        Settings().byFrontSource = 2;
+        m_host.viewId = 2;
+        m_host.defaultView = 2;
+        TheMediaView()->OnMediaNotify(1, 2);         // playing
+        TheMediaView()->OnMediaNotify(10, 0x10001);  // a video, shown by the library
+        ASSERT_TRUE(IsMediaVideoShown());
+        ASSERT_NE(m_ui->m_pVideoWindow, nullptr);
+        m_ui->m_pVideoWindow->Play();  // the layout's video screen starts the picture
+        ASSERT_FALSE(m_ui->m_pVideoWindow->IsVideoOff());
+        Drain();
+    }
+    void TearDown() override {
+        g_bDriverPenDown = 0;
+        g_bMousePenDown = 0;
+        SdVideoBarTest::TearDown();
+    }
+    static void DriverTap(int x, int y) {
+        platform::win::SetCursorPos(x, y);
+        MainWndProc(nullptr, kMsgDriverPenDown, 0, 0);
+        MainWndProc(nullptr, kMsgDriverPenUp, 0, 0);
+    }
+    static void MouseTap(int x, int y) {
+        MainWndProc(nullptr, platform::win::WM_LBUTTONDOWN, platform::win::MK_LBUTTON, At(x, y));
+        MainWndProc(nullptr, platform::win::WM_LBUTTONUP, 0, At(x, y));
+    }
+    bool BarShown() { return Osd().IsOverlayShown() && Osd().m_byOsdMode == kSdBarMode; }
+};
+
+TEST_F(SdVideoTapTest, ADriverTapOnTheVideoOpensTheBarWhoseButtonsThenWorkAndHideClosesIt) {
+    DriverTap(400, 200);
+    ASSERT_TRUE(BarShown());
+    EXPECT_EQ(Osd().m_byVideoBarKind, kSdBarKind);
+    EXPECT_EQ(DrawnAt(400, 460), 0x101010u);  // the bar's background over the video
+    EXPECT_EQ(m_ui->TouchInVideo, 0u);
+
+    m_layer.commands.clear();
+    DriverTap(kMainX[5], kRowY);
+    EXPECT_EQ(m_layer.commands, (std::vector<MediaCall>{{4, 0, 0}})) << "next";
+    EXPECT_TRUE(BarShown());
+
+    DriverTap(kMainX[1], kHideY);
+    EXPECT_FALSE(Osd().IsOverlayShown());
+    EXPECT_EQ(Beeps(), std::vector<int>{0}) << "hide beeps, next does not";
+    // Hidden again, the next tap on the video opens it again.
+    DriverTap(400, 200);
+    EXPECT_TRUE(BarShown());
+}
+
+TEST_F(SdVideoTapTest, OnlyADriverTapOverThePlayingVideoOpensTheBar) {
+    struct Case {
+        const char* what;
+        bool mouse;
+        uint32_t videoNotice;  // the library's video notice before the tap
+        bool stopPicture;
+    };
+    // The stopped picture comes last: nothing here starts it again.
+    const Case cases[] = {
+        {"a mouse tap: the driver carries the touches now", true, 0x10001, false},
+        {"the library's video is hidden", false, 0x10000, false},
+        {"the picture is stopped", false, 0x10001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheMediaView()->OnMediaNotify(10, c.videoNotice);
+        if (c.stopPicture) m_ui->m_pVideoWindow->StopVideo();
+        if (c.mouse) {
+            MouseTap(400, 200);
+        } else {
+            DriverTap(400, 200);
+        }
+        EXPECT_FALSE(Osd().IsOverlayShown());
+        EXPECT_EQ(m_ui->TouchInVideo, 0u);
+    }
 }
 
 }  // namespace
