@@ -142,8 +142,8 @@ BOOL ProgramInit(win::WindowHandle window) {
     RegisterScriptObjects();
     if (!UIEInitialize(layout.c_str(), window)) return FailStart(window);
 
-    g_hProtocolTaskThread.Start(ProtocolTaskThread, WorkerThread::Priority::Highest);
-    g_hVolumeWatchThread.Start(VolumeWatchThread, WorkerThread::Priority::Highest);
+    g_hProtocolTaskThread.Start(ProtocolTaskThread, WorkerThread::Priority::Highest, "ProtocolTask");
+    g_hVolumeWatchThread.Start(VolumeWatchThread, WorkerThread::Priority::Highest, "VolumeWatch");
     g_uFastTimer = win::SetTimer(nullptr, 0, kFastTimerMs, TimerProc);
     g_uSlowTimer = win::SetTimer(nullptr, 0, kSlowTimerMs, TimerProc);
 

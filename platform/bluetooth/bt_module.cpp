@@ -1,6 +1,8 @@
 // Start-up, settings, flags, power, timing and devices of the simulated module.
 #include "platform/bluetooth/bt_module.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -87,6 +89,7 @@ std::string Masked(const std::string& line) {
 
 BtModule::BtModule() {
     m_thread = std::thread([this] { TimingThread(); });
+    pthread_setname_np(m_thread.native_handle(), "BtTiming");
 }
 
 BtModule::~BtModule() {
