@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/os/wake_event.h"
+
 namespace platform::os {
 namespace {
 
@@ -21,6 +23,12 @@ RealClock g_realClock;
 std::atomic<Clock*> g_clock{&g_realClock};
 
 }  // namespace
+
+bool Clock::WaitEvent(WakeEvent& event, uint32_t ms) {
+    std::unique_lock lock(event.m_mutex);
+    event.m_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return event.m_set; });
+    return event.Take();
+}
 
 Clock& GetClock() { return *g_clock.load(std::memory_order_acquire); }
 
