@@ -196,7 +196,9 @@ VolumeAnswer TakeVolumeAnswer() {
 
 }  // namespace
 
-bool VolumeWatchStep() { return TakeVolumeAnswer() == VolumeAnswer::kTaken; }
+bool VolumeWatchStep() {
+    return TakeVolumeAnswer() == VolumeAnswer::kTaken;
+}
 
 void VolumeWatchThread(std::stop_token stop) {
     // The protocol sets the event with the volume bit: a period that ends without it does nothing. An

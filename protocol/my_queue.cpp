@@ -166,7 +166,9 @@ void CMyQueue::InitSelectNumber(uint32_t index) {
     std::memset(Slot(index), 0, m_slotSize);
 }
 
-BOOL CMyQueue::IsQueueEmpty() { return Empty() ? 1 : 0; }
+BOOL CMyQueue::IsQueueEmpty() {
+    return Empty() ? 1 : 0;
+}
 
 BOOL CMyQueue::IsQueueFull() {
     LockGuard guard(m_lock);

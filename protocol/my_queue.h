@@ -42,7 +42,9 @@ private:
     uint32_t Next(uint32_t index) const;
     // Also read without the lock, as a look that spares an idle reader the lock: a record that is
     // being stored meanwhile is taken on the next look.
-    bool Empty() const { return m_freeCount.load(std::memory_order_acquire) == static_cast<int32_t>(m_slotCount); }
+    bool Empty() const {
+        return m_freeCount.load(std::memory_order_acquire) == static_cast<int32_t>(m_slotCount);
+    }
     // Whether a ring index holds a record (the oldest one only when includeOldest). Lock held.
     bool Occupied(uint32_t index, bool includeOldest) const;
     // Zeroes the slot and copies the record into it; false (length 0) for a bad length. Lock held.

@@ -96,7 +96,8 @@ TEST_F(ProgramThreadsTest, ProtocolThreadTicksTheSchedulerOncePerPeriodUntilStop
     pSystemData->InitData();  // opens the ports
     std::shared_ptr<platform::serial::FakeSerialDevice> mcu;
     for (size_t i = 0; i < m_devices->Count(); ++i)
-        if (m_devices->Device(i)->IsOpen() && m_devices->Device(i)->PortName() == "COM7:") mcu = m_devices->Device(i);
+        if (m_devices->Device(i)->IsOpen() && m_devices->Device(i)->PortName() == "COM7:")
+            mcu = m_devices->Device(i);
     ASSERT_NE(mcu, nullptr);
     SetStartupDone();
     ASSERT_TRUE(Protocol().TxMcuKeyReq(1, 0));
