@@ -25,8 +25,8 @@ std::atomic<Clock*> g_clock{&g_realClock};
 }  // namespace
 
 bool Clock::WaitEvent(WakeEvent& event, uint32_t ms) {
-    std::unique_lock lock(event.m_mutex);
-    event.m_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return event.m_set; });
+    if (event.Take()) return true;
+    event.BlockFor(ms);
     return event.Take();
 }
 

@@ -1,7 +1,5 @@
 #include "platform/os/fake_clock.h"
 
-#include <chrono>
-
 #include "platform/os/wake_event.h"
 
 namespace platform::os {
@@ -27,17 +25,15 @@ uint32_t FakeClock::AwaitSleeps(uint64_t n) {
 
 bool FakeClock::WaitEvent(WakeEvent& event, uint32_t ms) {
     const uint32_t until = m_now.load() + ms;
-    std::unique_lock lock(event.m_mutex);
     for (;;) {
         if (event.Take()) return true;
         if (m_sleepAdvances) {
-            lock.unlock();
             Advance(ms);
             return false;
         }
         if (static_cast<int32_t>(m_now.load() - until) >= 0) return false;
         // Advance does not know the event: look at the fake time again after a short real wait.
-        event.m_cv.wait_for(lock, std::chrono::milliseconds(1));
+        event.BlockFor(1);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace platform::os {
 
 // An auto-reset event for a thread that would otherwise look at a flag on every period: Set wakes
-// the waiter, or is kept for its next Wait. The time-out runs on the injectable clock.
+// the waiter, or is kept for its next Wait. The time-out runs on the injectable clock. A wait that
+// times out costs one system call and touches nothing else.
 class WakeEvent {
 public:
     void Set();
@@ -16,16 +16,11 @@ public:
 private:
     friend class Clock;
     friend class FakeClock;
-    // Takes the event if set; m_mutex held.
-    bool Take() {
-        const bool set = m_set;
-        m_set = false;
-        return set;
-    }
+    bool Take() { return m_set.exchange(0, std::memory_order_acq_rel) != 0; }
+    // Blocks while the event is clear, at most ms of real time (less when a signal interrupts).
+    void BlockFor(uint32_t ms);
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_set = false;
+    std::atomic<uint32_t> m_set{0};  // also the kernel's wait word
 };
 
 }  // namespace platform::os
