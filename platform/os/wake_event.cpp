@@ -13,7 +13,9 @@ namespace {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "the event's flag is the futex word");
 
-uint32_t* Word(std::atomic<uint32_t>& flag) { return reinterpret_cast<uint32_t*>(&flag); }
+uint32_t* Word(std::atomic<uint32_t>& flag) {
+    return reinterpret_cast<uint32_t*>(&flag);
+}
 
 }  // namespace
 
@@ -22,7 +24,9 @@ void WakeEvent::Set() {
         syscall(SYS_futex, Word(m_set), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-bool WakeEvent::Wait(uint32_t ms) { return GetClock().WaitEvent(*this, ms); }
+bool WakeEvent::Wait(uint32_t ms) {
+    return GetClock().WaitEvent(*this, ms);
+}
 
 void WakeEvent::BlockFor(uint32_t ms) {
     const timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
