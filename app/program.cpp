@@ -142,8 +142,8 @@ BOOL ProgramInit(win::WindowHandle window) {
     RegisterScriptObjects();
     if (!UIEInitialize(layout.c_str(), window)) return FailStart(window);
 
-    g_hProtocolTaskThread.Start(ProtocolTaskThread, WorkerThread::Priority::Highest);
-    g_hVolumeWatchThread.Start(VolumeWatchThread, WorkerThread::Priority::Highest);
+    g_hProtocolTaskThread.Start(ProtocolTaskThread, WorkerThread::Priority::Highest, "ProtocolTask");
+    g_hVolumeWatchThread.Start(VolumeWatchThread, WorkerThread::Priority::Highest, "VolumeWatch");
     g_uFastTimer = win::SetTimer(nullptr, 0, kFastTimerMs, TimerProc);
     g_uSlowTimer = win::SetTimer(nullptr, 0, kSlowTimerMs, TimerProc);
 
@@ -173,29 +173,42 @@ void ProtocolTaskThread(std::stop_token stop) {
     }
 }
 
-bool VolumeWatchStep() {
+namespace {
+
+enum class VolumeAnswer { kNone, kWaiting, kTaken };
+
+// Takes a volume answer once the start-up data is complete; kWaiting while an answer waits for it.
+VolumeAnswer TakeVolumeAnswer() {
     CProtocol* protocol = RootProtocol();
-    if (!protocol || !g_pUI) return false;
-    bool taken = false;
+    if (!protocol || !g_pUI) return VolumeAnswer::kNone;
     {
         // Test and clear together: a volume answer that arrives while the volume is applied sets the
         // bit again and is taken on the next look.
         platform::os::LockGuard lock(protocol->m_csLock);
         uint32_t& status = protocol->m_SysSettings.dwSysStatus;
-        constexpr uint32_t kBoth = kSysStartupDone | kSysVolumeAnswer;
-        taken = (status & kBoth) == kBoth;
-        if (taken) status &= ~kSysVolumeAnswer;
+        if (!(status & kSysVolumeAnswer)) return VolumeAnswer::kNone;
+        if (!(status & kSysStartupDone)) return VolumeAnswer::kWaiting;
+        status &= ~kSysVolumeAnswer;
     }
-    if (taken) {
-        UI::PostVolumeChange();  // applied on the main thread: the players it reaches live there
-    }
-    return taken;
+    UI::PostVolumeChange();  // applied on the main thread: the players it reaches live there
+    return VolumeAnswer::kTaken;
+}
+
+}  // namespace
+
+bool VolumeWatchStep() {
+    return TakeVolumeAnswer() == VolumeAnswer::kTaken;
 }
 
 void VolumeWatchThread(std::stop_token stop) {
+    // The protocol sets the event with the volume bit: a period that ends without it does nothing. An
+    // answer that came before the start-up data was complete is looked at every period until it is.
+    bool waiting = false;
     while (!stop.stop_requested()) {
-        VolumeWatchStep();
-        platform::os::Sleep(kWorkerPeriodMs);
+        CProtocol* protocol = RootProtocol();
+        const bool raised = protocol ? protocol->m_volumeAnswerEvent.Wait(kWorkerPeriodMs)
+                                     : (platform::os::Sleep(kWorkerPeriodMs), false);
+        if (raised || waiting) waiting = TakeVolumeAnswer() == VolumeAnswer::kWaiting;
     }
 }
 

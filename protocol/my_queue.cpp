@@ -84,7 +84,7 @@ uint8_t* CMyQueue::QueueOut(uint32_t* length) {
 }
 
 BOOL CMyQueue::QueueOutCopy(void* dst, uint32_t capacity, uint32_t* length) {
-    if (m_storage && m_lengths && dst) {
+    if (m_storage && m_lengths && dst && !Empty()) {
         LockGuard guard(m_lock);
         if (!Empty()) {
             const uint32_t index = m_outputIndex;
@@ -167,7 +167,6 @@ void CMyQueue::InitSelectNumber(uint32_t index) {
 }
 
 BOOL CMyQueue::IsQueueEmpty() {
-    LockGuard guard(m_lock);
     return Empty() ? 1 : 0;
 }
 

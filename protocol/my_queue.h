@@ -1,6 +1,8 @@
 #pragma once
 // CMyQueue: the one queue type of the system, a ring of fixed-size slots with a length per slot and a
 // critical section of its own. Records are copied in and handed out in place.
+#include <atomic>
+
 #include "platform/os/recursive_lock.h"
 #include "platform/os/types.h"
 
@@ -38,7 +40,11 @@ public:
 private:
     uint8_t* Slot(uint32_t index);
     uint32_t Next(uint32_t index) const;
-    bool Empty() const { return m_freeCount == static_cast<int32_t>(m_slotCount); }
+    // Also read without the lock, as a look that spares an idle reader the lock: a record that is
+    // being stored meanwhile is taken on the next look.
+    bool Empty() const {
+        return m_freeCount.load(std::memory_order_acquire) == static_cast<int32_t>(m_slotCount);
+    }
     // Whether a ring index holds a record (the oldest one only when includeOldest). Lock held.
     bool Occupied(uint32_t index, bool includeOldest) const;
     // Zeroes the slot and copies the record into it; false (length 0) for a bad length. Lock held.
@@ -47,7 +53,7 @@ private:
     uint32_t m_inputIndex = 0;
     uint32_t m_outputIndex = 0;
     uint32_t m_slotCount = 0;
-    int32_t m_freeCount = 0;
+    std::atomic<int32_t> m_freeCount{0};  // written under the lock
     uint32_t m_slotSize = 0;
     uint32_t* m_lengths = nullptr;
     uint8_t* m_storage = nullptr;

@@ -1,6 +1,8 @@
 // Start-up, settings, flags, power, timing and devices of the simulated module.
 #include "platform/bluetooth/bt_module.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -87,6 +89,7 @@ std::string Masked(const std::string& line) {
 
 BtModule::BtModule() {
     m_thread = std::thread([this] { TimingThread(); });
+    pthread_setname_np(m_thread.native_handle(), "BtTiming");
 }
 
 BtModule::~BtModule() {
@@ -217,11 +220,23 @@ int BtModule::PairedIndex(const std::string& address) const {
     return -1;
 }
 
+void BtModule::WakeTiming() {
+    {
+        std::lock_guard lock(m_threadMutex);
+        m_timed = true;
+    }
+    m_threadWake.notify_all();
+}
+
 void BtModule::TimingThread() {
     std::unique_lock lock(m_threadMutex);
     while (!m_stop) {
-        // Time is the shared clock's; the wait only decides how often to look at it.
-        m_threadWake.wait_for(lock, std::chrono::milliseconds(5));
+        // Time is the shared clock's; the wait only decides how often to look at it. With no boot and
+        // no update under way nothing is timed, and the thread sleeps until one starts.
+        if (m_timed)
+            m_threadWake.wait_for(lock, std::chrono::milliseconds(5));
+        else
+            m_threadWake.wait(lock, [this] { return m_stop || m_timed; });
         if (m_stop) break;
         lock.unlock();
         Outbox out;
@@ -253,6 +268,10 @@ void BtModule::TimingThread() {
                                              kUpdateReports[m_upgradeStep].value);
                     ++m_upgradeStep;
                 }
+            }
+            if (!m_booting && !IsFlag(kFlagUpgrading)) {
+                std::lock_guard quiet(m_threadMutex);
+                m_timed = false;
             }
         }
         Deliver(out);
@@ -488,6 +507,7 @@ bool BtModule::CtrlBTPower(bool on) {
         if (on) {
             m_booting = true;
             m_bootStart = os::TickCount();
+            WakeTiming();
         } else {
             m_booting = false;
             ClearLinks();
@@ -589,6 +609,7 @@ bool BtModule::StartUpgradeBT() {
     Flag(kFlagUpgrading, true);
     m_upgradeStep = 0;
     m_upgradeAt = os::TickCount();
+    WakeTiming();
     m_upgradeImageOk = true;
     for (const char16_t* file : kUpdateFiles) m_upgradeImageOk = m_upgradeImageOk && FileHoldsBytes(file);
     return true;

@@ -116,6 +116,8 @@ private:
     void Handle(const BtLine& line, Outbox& out);
     void HandleCall(const BtLine& line);
     void HandlePhoneBook(const BtLine& line);
+    // A boot or an update started (m_mutex held): the timing thread looks at the clock again.
+    void WakeTiming();
     void TimingThread();
     void Log(const char* direction, const std::string& line);
     bool Up() const {
@@ -193,6 +195,7 @@ private:
     std::mutex m_threadMutex;
     std::condition_variable m_threadWake;
     bool m_stop = false;
+    bool m_timed = false;  // under m_threadMutex, set under m_mutex too: a boot or an update is timed
     std::thread m_thread;
 };
 

@@ -180,8 +180,16 @@ void DockedPlayer::ThreadBody(std::stop_token stop) {
     Lock lock(m_mutex);
     while (!stop.stop_requested()) {
         StepLocked(os::TickCount());
-        m_wake.wait_for(lock, kClockLook);
+        // With no player connected nothing is timed: sleep until a connect (or the stop) wakes us.
+        if (QuietLocked())
+            m_wake.wait(lock, [&] { return stop.stop_requested() || !QuietLocked(); });
+        else
+            m_wake.wait_for(lock, kClockLook);
     }
+}
+
+bool DockedPlayer::QuietLocked() const {
+    return !m_connected && !m_readyDue && !m_pandora.Running() && m_playState != 1;
 }
 
 void DockedPlayer::StepLocked(uint32_t now) {

@@ -105,6 +105,7 @@ private:
     void Post(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void PostTrackLocked();
     void StartLocked(const std::vector<uint32_t>& tracks, uint16_t index);
+    bool QuietLocked() const;  // nothing is timed: the thread needs no look at the clock
     void StepLocked(uint32_t now);
     void ThreadBody(std::stop_token stop);
     void EnsureThreadLocked();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/os/wake_event.h"
+
 namespace platform::os {
 namespace {
 
@@ -21,6 +23,12 @@ RealClock g_realClock;
 std::atomic<Clock*> g_clock{&g_realClock};
 
 }  // namespace
+
+bool Clock::WaitEvent(WakeEvent& event, uint32_t ms) {
+    if (event.Take()) return true;
+    event.BlockFor(ms);
+    return event.Take();
+}
 
 Clock& GetClock() { return *g_clock.load(std::memory_order_acquire); }
 

@@ -3,6 +3,8 @@
 
 namespace platform::os {
 
+class WakeEvent;
+
 // The injectable clock: every tick count, sleep and timer of the system goes through it, so that
 // tests advance time instead of waiting.
 class Clock {
@@ -11,6 +13,9 @@ public:
     // Milliseconds since an arbitrary start, wrapping at 2^32 like the original tick count.
     virtual uint32_t TickCount() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+    // Waits for the event or ms of this clock, whichever comes first; true when the event came. The
+    // base waits in real time.
+    virtual bool WaitEvent(WakeEvent& event, uint32_t ms);
 };
 
 // The clock in force: the real monotonic clock unless a test installed another.

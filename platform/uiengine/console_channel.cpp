@@ -83,7 +83,8 @@ bool ConsoleChannel::StartStream(int inputFd, int outputFd, LineHandler onLine, 
     const bool started = m_thread.Start(
         [this, inputFd, onLine = std::move(onLine), onEnd = std::move(onEnd)](std::stop_token stop) {
             if (Serve(inputFd, onLine, stop) == End::Closed && onEnd) onEnd();
-        });
+        },
+        platform::os::WorkerThread::Priority::Normal, "UiConsole");
     if (!started) Stop();
     return started;
 }

@@ -11,6 +11,7 @@
 #include "platform/os/local_time.h"
 #include "platform/os/recursive_lock.h"
 #include "platform/os/types.h"
+#include "platform/os/wake_event.h"
 
 class CSystemData;
 
@@ -435,6 +436,8 @@ public:
     uint8_t m_byVRMicLevel = 63;
     uint8_t m_bySpare = 0;
     platform::os::RecursiveLock m_csLock;
+    // Set together with kSysVolumeAnswer, so that the volume watcher sleeps until there is one.
+    platform::os::WakeEvent m_volumeAnswerEvent;
 
 private:
     CSystemData* Root() const;

@@ -172,6 +172,7 @@ void CProtocol::RxMcuAudioCfm(const uint8_t* frame) {
                 settings_layout::WriteField(s, f, data[i++]);
             }
             s.dwSysStatus |= kSysVolumeAnswer;
+            m_volumeAnswerEvent.Set();
             break;
         }
         case 1: {

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "platform/os/fake_clock.h"
+#include "platform/os/worker_thread.h"
 #include "platform/win/window.h"
 #include "tests/app/ui/ui_fixture.h"
 
@@ -90,6 +94,59 @@ TEST_F(UIVolumeTest, APostLostWithItsWindowDoesNotBlockTheNextWindow) {
     EXPECT_EQ(UI::PostVolumeChange(), 1);
     EXPECT_EQ(TakeVolumeMessages(), 1);
     UI::OnVolumeChangeMessage();
+}
+
+TEST_F(UIVolumeTest, TheWatcherWakesOnTheProtocolsAnswerAndHandsItToTheMainWindow) {
+    // The clock stands still, so the watcher's period never ends: only the protocol's event can wake
+    // it. An answer before the start-up data is complete waits for it, one period at most.
+    platform::os::ScopedFakeClock clock;
+    platform::os::WorkerThread watcher;
+    ASSERT_TRUE(watcher.Start(VolumeWatchThread));
+    CProtocol& protocol = *m_root->m_pProtocol;
+    const auto receive = [&](uint8_t volume) {
+        uint8_t frame[kMcuSlotSize] = {137, 0, 0, volume};  // audio group 0: mute, volume, ...
+        platform::os::LockGuard lock(protocol.m_csLock);
+        protocol.RxMcuAudioCfm(frame);
+    };
+    // Waits (in real time, generously) for the watcher to post the change; false if it never does.
+    // With tick, the clock moves one period on each look.
+    const auto posted = [&](bool tick = false) {
+        for (int i = 0; i < 20000; ++i) {
+            if (tick) clock->Advance(kWorkerPeriodMs);
+            platform::win::Message msg;
+            if (platform::win::PeekMessage(&msg) && UI::IsVolumeChangeMessage(msg.message)) {
+                EXPECT_EQ(MainWndProc(msg.window, msg.message, msg.wParam, msg.lParam), 0);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    const auto pending = [&] {
+        platform::os::LockGuard lock(protocol.m_csLock);
+        return (Settings().dwSysStatus & kSysVolumeAnswer) != 0;
+    };
+
+    receive(21);
+    EXPECT_TRUE(posted());
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(Settings().Audio.byVolume, 21);
+    receive(22);
+    EXPECT_TRUE(posted());  // the main window took the first: the next is posted again
+
+    {
+        platform::os::LockGuard lock(protocol.m_csLock);
+        Settings().dwSysStatus &= ~kSysStartupDone;
+    }
+    receive(23);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // mostly, the watcher saw it meanwhile
+    {
+        platform::os::LockGuard lock(protocol.m_csLock);
+        Settings().dwSysStatus |= kSysStartupDone;
+    }
+    EXPECT_TRUE(posted(true));
+    EXPECT_FALSE(pending());
+    watcher.Stop();
 }
 
 TEST_F(UIVolumeTest, TheVolumeWatchHandsTheChangeToTheMainWindow) {

@@ -202,12 +202,16 @@ TEST_F(ProtocolAnswersTest, AudioGroupsByProcessorType) {
     EXPECT_EQ(a.abyFadItems[3], 11);
     EXPECT_EQ(a.byVolume3, 12);
     EXPECT_NE(S().dwSysStatus & kSysVolumeAnswer, 0u);
+    // The watcher's event comes with the bit, and only with it.
+    EXPECT_TRUE(P().m_volumeAnswerEvent.Wait(0));
+    EXPECT_FALSE(P().m_volumeAnswerEvent.Wait(0));
 
     // Group 2: the gains of sources 1 to 24, then the start-up bit.
     Bytes gains = {2};
     for (uint8_t s = 1; s <= 24; ++s) gains.push_back(static_cast<uint8_t>(s + 100));
     EXPECT_EQ(S().dwSysStatus & kSysStartupDone, 0u);
     Handle(&CProtocol::RxMcuAudioCfm, 137, gains);
+    EXPECT_FALSE(P().m_volumeAnswerEvent.Wait(0));
     EXPECT_EQ(a.aEqRecord[1].abyData[1], 101);
     EXPECT_EQ(a.aEqRecord[24].abyData[1], 124);
     EXPECT_EQ(a.aEqRecord[0].abyData[1], 0);
