@@ -11,7 +11,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import tk58
 
 SKINS = "\\FlashDisk\\TK58\\DDrawResource\\"
@@ -54,10 +53,7 @@ class DiscBarsTest(tk58.Tk58TestCase):
     def capture(self):
         self.shots += 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = self.tk.mark()
-        self.tk.send(f"capture {path}")
-        self.assertEqual(self.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        return png_reader.read_png(path)[2]
+        return self.tk.capture(path)
 
     def skin(self, name: str):
         return read_bmp(self.s.root.path(SKINS + name))

@@ -8,7 +8,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import tk58
 
 
@@ -57,11 +56,7 @@ class GlobalMethodsTest(tk58.Tk58TestCase):
         # Without a video window the layout shows the volume: the overlay draws no strip of its own.
         with tempfile.TemporaryDirectory(prefix="tk58-volume-") as folder:
             target = Path(folder) / "screen.png"
-            mark = s.tk.mark()
-            s.tk.send(f"capture {target}")
-            self.assertEqual(s.tk.wait_line(lambda line: line in ("ok", "fail"), since=mark), "ok")
-            width, height, rows = png_reader.read_png(target)
-        self.assertEqual((width, height), (800, 480))
+            rows = s.tk.capture(target)
         self.assertEqual(set(rows), {bytes(800 * 3)}, "an overlay pixel on the composed screen")
 
 

@@ -9,7 +9,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import test_video_window as picture
 import tk58
 
@@ -42,12 +41,7 @@ class IpodViewTest(tk58.Tk58TestCase):
     def capture(self) -> list[bytes]:
         self.shots += 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = self.tk.mark()
-        self.tk.send(f"capture {path}")
-        self.assertEqual(self.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        width, height, rows = png_reader.read_png(path)
-        self.assertEqual((width, height), (800, 480))
-        return rows
+        return self.tk.capture(path)
 
     def wait_until(self, condition, what: str):
         deadline = time.monotonic() + tk58.TIMEOUT

@@ -13,7 +13,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import tk58
 from test_disc_bars import SKINS, read_bmp
 
@@ -72,10 +71,7 @@ class MediaRoadTest(tk58.Tk58TestCase):
     def capture(self, s):
         self.shots = getattr(self, "shots", 0) + 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = s.tk.mark()
-        s.tk.send(f"capture {path}")
-        self.assertEqual(s.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        return png_reader.read_png(path)[2]
+        return s.tk.capture(path)
 
     def shows(self, s, rows, name: str, x: int, y: int) -> bool:
         """The skin's pixels at (x, y) in the capture, sampled clear of labels; magenta is see-through."""

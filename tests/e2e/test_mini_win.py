@@ -14,7 +14,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import test_disc_bars as bars
 import tk58
 
@@ -71,10 +70,7 @@ class MiniWinTest(tk58.Tk58TestCase):
     def capture(self) -> list[bytes]:
         self.shots += 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = self.tk.mark()
-        self.tk.send(f"capture {path}")
-        self.assertEqual(self.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        return png_reader.read_png(path)[2]
+        return self.tk.capture(path)
 
     def bitmap(self, skin: int):
         if skin not in self.bitmaps:

@@ -9,7 +9,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import tk58
 
 SOURCE_TV = 8
@@ -154,10 +153,7 @@ class TvBarTest(tk58.Tk58TestCase):
     def capture(self) -> list[bytes]:
         self.shots += 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = self.tk.mark()
-        self.tk.send(f"capture {path}")
-        self.assertEqual(self.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        return png_reader.read_png(path)[2]
+        return self.tk.capture(path)
 
     @staticmethod
     def pixel(rows, x: int, y: int) -> tuple:

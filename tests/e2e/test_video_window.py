@@ -8,7 +8,6 @@ import time
 import unittest
 from pathlib import Path
 
-import png_reader
 import tk58
 
 SOURCE_REQUEST = 6
@@ -42,12 +41,7 @@ class VideoWindowTest(tk58.Tk58TestCase):
     def capture(self) -> list[bytes]:
         self.shots += 1
         path = Path(self.folder.name) / f"shot{self.shots}.png"
-        since = self.tk.mark()
-        self.tk.send(f"capture {path}")
-        self.assertEqual(self.tk.wait_line(lambda line: line in ("ok", "fail"), since=since), "ok")
-        width, height, rows = png_reader.read_png(path)
-        self.assertEqual((width, height), (800, 480))
-        return rows
+        return self.tk.capture(path)
 
     def assert_pattern(self, rows: list[bytes], pattern: int) -> None:
         # Middle row of the bars, the centre of each bar (clear of the label in the top corner).

@@ -44,6 +44,7 @@ from sim_mcu import FrameTimeout, SimMcu  # noqa: E402,F401  (re-exported for th
 sys.path.insert(0, str(SOURCE_DIR / "sim" / "docking"))
 from dock_control import DockControl  # noqa: E402
 from make_player import write_player  # noqa: E402
+import png_reader  # noqa: E402
 
 
 @dataclass(frozen=True)
@@ -429,6 +430,18 @@ class Tk58:
         line = self.wait_line(fits, since=since, timeout=timeout)
         t = split_tokens(line)
         return Msg(t[1][1:], *(parse_value(v) for v in t[2:6]))
+
+    def capture(self, path) -> list[bytes]:
+        """Writes the composed screen to path (PNG) and answers its 480 rows of 800 RGB pixels."""
+        since = self.mark()
+        self.send(f"capture {path}")
+        answer = self.wait_line(lambda line: line in ("ok", "fail"), since=since)
+        if answer != "ok":
+            raise AssertionError(f"capture {path}: {answer}")
+        width, height, rows = png_reader.read_png(path)
+        if (width, height) != (800, 480):
+            raise AssertionError(f"capture {path}: {width}x{height}")
+        return rows
 
     def layouts(self, since: int = 0) -> list[tuple]:
         """(METHOD, ARG ...) of every "layout" line."""
