@@ -463,6 +463,31 @@ bool ReadReport(int fd, bool wait) {
     return read(fd, &n, sizeof n) == sizeof n;
 }
 
+// Forks a child that runs saver(reportFd) until it is killed, lets `wanted` of its saves return,
+// kills it delayUs into the next ones and counts in *completed every save that returned.
+template <typename Saver>
+void KillMidSave(Saver saver, uint32_t wanted, uint32_t delayUs, int round, uint32_t* completed) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        saver(fds[1]);
+    }
+    close(fds[1]);
+    *completed = 0;
+    while (*completed < wanted && ReadReport(fds[0], true)) ++*completed;
+    ASSERT_EQ(*completed, wanted) << "the saving child stopped in round " << round;
+    usleep(delayUs);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
+    while (ReadReport(fds[0], false)) ++*completed;
+    close(fds[0]);
+}
+
 TEST_F(StoreTest, SavesKilledAtRandomMomentsNeverTearOrLoseABlock) {
     SaveAll(1);
     std::array<int64_t, kBlockCount> known;  // what each block holds for certain
@@ -471,29 +496,13 @@ TEST_F(StoreTest, SavesKilledAtRandomMomentsNeverTearOrLoseABlock) {
     constexpr int kRounds = 200;
     int pendingLanded = 0;
     for (int round = 1; round <= kRounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         const uint32_t first = static_cast<uint32_t>(round) << 16;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            SaveUntilKilled(m_store, fds[1], first);
-        }
-        close(fds[1]);
-
         // Let a random number of saves complete, then kill at a random moment of the next ones.
         const uint32_t wanted = rng() % 30;
+        const uint32_t delayUs = rng() % 1500;
         uint32_t completed = 0;
-        while (completed < wanted && ReadReport(fds[0], true)) ++completed;
-        ASSERT_EQ(completed, wanted) << "the saving child stopped in round " << round;
-        usleep(rng() % 1500);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
-        while (ReadReport(fds[0], false)) ++completed;
-        close(fds[0]);
+        ASSERT_NO_FATAL_FAILURE(KillMidSave([&](int fd) { SaveUntilKilled(m_store, fd, first); }, wanted,
+                                            delayUs, round, &completed));
 
         // Saves 0 .. completed - 1 have returned; save number completed may have reached the disk,
         // wholly or not at all; none after it has started.
@@ -587,30 +596,14 @@ TEST_F(StoreTest, AreaSavesInsideABlockKilledAtRandomMomentsLeaveEveryAreaAndBlo
     constexpr int kRounds = 150;
     int pendingLanded = 0;
     for (int round = 1; round <= kRounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         const uint32_t first = static_cast<uint32_t>(round) << 16;
         // Each round starts at another unit, so that every unit is the one cut short in some rounds.
         const uint32_t skew = rng() % kUnitCount;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            SaveUnitsUntilKilled(m_store, fds[1], first, skew);
-        }
-        close(fds[1]);
-
         const uint32_t wanted = rng() % 20;
+        const uint32_t delayUs = rng() % 3000;
         uint32_t completed = 0;
-        while (completed < wanted && ReadReport(fds[0], true)) ++completed;
-        ASSERT_EQ(completed, wanted) << "the saving child stopped in round " << round;
-        usleep(rng() % 3000);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
-        while (ReadReport(fds[0], false)) ++completed;
-        close(fds[0]);
+        ASSERT_NO_FATAL_FAILURE(KillMidSave([&](int fd) { SaveUnitsUntilKilled(m_store, fd, first, skew); },
+                                            wanted, delayUs, round, &completed));
 
         // Saves skew .. skew + completed - 1 returned; save skew + completed may have landed, wholly
         // or not at all; none after it started.
