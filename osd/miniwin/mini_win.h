@@ -33,6 +33,8 @@ public:
     CMiniWin();
     ~CMiniWin() override;
 
+    // The page's own Show stays reachable beside the window's.
+    using CDDrawPage::Show;
     BOOL Show(uint8_t kind, BOOL compact, uint8_t param, BOOL force);
     BOOL ShowLayer(uint8_t kind, BOOL compact, uint8_t param, BOOL force);
     void Refresh(BOOL reshowTop);

@@ -42,7 +42,6 @@ constexpr uint32_t kWindowCheckPolls = 20;  // 1 s of 50 ms polls
 constexpr uint32_t kKeepAlivePolls = 1200;  // 60 s
 constexpr uint32_t kRehideAfter = 3;
 constexpr uint32_t kTimeFlagNaviClock = 1u << 3;
-constexpr uint32_t kMpuDisplayOffByNavi = 1u << 23;
 constexpr uint32_t kMpuNaviRunning = kMpuStatusFlag0;  // dwMpuStatus bit 6
 constexpr uint32_t kKeyPower = 1;
 

@@ -39,7 +39,7 @@ void PndrViewHost::RefreshMiniWin() {
 }
 
 void PndrViewHost::Log(const char* text) {
-    CSystemData::WriteLog(text);
+    CSystemData::WriteLog("%s", text);
 }
 
 PndrViewHost& PndrViewHost::Program() {

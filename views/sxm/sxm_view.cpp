@@ -14,7 +14,6 @@ constexpr uint8_t kBeepNormal = 0;
 constexpr uint8_t kBeepError = 1;
 constexpr uint8_t kCommandSetCode = 9;
 constexpr uint8_t kCommandStoreTag = 18;
-constexpr uint8_t kFlagTagging = 20;
 constexpr uint8_t kReplayPaused = 2;
 constexpr uint8_t kLinkExitView = 0;
 constexpr uint8_t kLinkExitRemoved = 2;
