@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/tagging/tag_text_field.h"
+
 namespace platform::tagging {
 namespace {
+
+using store::GetLe16;
+using store::GetLe32;
+using store::PutLe16;
+using store::PutLe32;
 
 constexpr uint8_t kMagic[4] = {'T', 'A', 'G', 'S'};
 constexpr size_t kStationAt = 8;
@@ -11,39 +18,6 @@ constexpr size_t kArtistAt = kStationAt + 2 * kTagStationChars;
 constexpr size_t kTitleAt = kArtistAt + 2 * kTagTextChars;
 constexpr size_t kAlbumAt = kTitleAt + 2 * kTagTextChars;
 static_assert(kAlbumAt + 2 * kTagTextChars == kTagRecordSize);
-
-void Put16(uint8_t* at, uint16_t v) {
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* at) {
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-uint32_t Get32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-void PutText(uint8_t* at, size_t chars, const std::u16string& text) {
-    const size_t n = std::min(chars, text.size());
-    for (size_t i = 0; i < n; ++i) Put16(at + 2 * i, text[i]);
-}
-
-// A field's text: up to its first zero, with nothing but zeros behind it.
-std::optional<std::u16string> GetText(const uint8_t* at, size_t chars) {
-    std::u16string text;
-    size_t i = 0;
-    for (; i < chars; ++i) {
-        const char16_t c = Get16(at + 2 * i);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    for (; i < chars; ++i)
-        if (Get16(at + 2 * i) != 0) return std::nullopt;
-    return text;
-}
 
 uint32_t Sum(const uint8_t* bytes, size_t count) {
     uint32_t sum = 0;
@@ -57,29 +31,29 @@ std::vector<uint8_t> EncodeTagFile(const std::vector<TagRecord>& records) {
     std::vector<uint8_t> bytes(kTagHeaderSize + records.size() * kTagRecordSize, 0);
     std::copy(std::begin(kMagic), std::end(kMagic), bytes.begin());
     bytes[4] = kTagFileVersion;
-    Put16(&bytes[6], kTagRecordSize);
-    Put32(&bytes[8], static_cast<uint32_t>(records.size()));
+    PutLe16(&bytes[6], kTagRecordSize);
+    PutLe32(&bytes[8], static_cast<uint32_t>(records.size()));
     for (size_t r = 0; r < records.size(); ++r) {
         uint8_t* at = &bytes[kTagHeaderSize + r * kTagRecordSize];
         const TagRecord& t = records[r];
         at[0] = t.source;
         at[1] = t.programme;
-        Put32(at + 4, t.frequency);
+        PutLe32(at + 4, t.frequency);
         PutText(at + kStationAt, kTagStationChars, t.station);
         PutText(at + kArtistAt, kTagTextChars, t.artist);
         PutText(at + kTitleAt, kTagTextChars, t.title);
         PutText(at + kAlbumAt, kTagTextChars, t.album);
     }
-    Put32(&bytes[12], Sum(bytes.data() + kTagHeaderSize, bytes.size() - kTagHeaderSize));
+    PutLe32(&bytes[12], Sum(bytes.data() + kTagHeaderSize, bytes.size() - kTagHeaderSize));
     return bytes;
 }
 
 std::optional<uint32_t> TagFileCount(const uint8_t* header, size_t headerCount, uint64_t fileSize) {
     if (!header || headerCount < kTagHeaderSize) return std::nullopt;
     if (!std::equal(std::begin(kMagic), std::end(kMagic), header)) return std::nullopt;
-    if (header[4] != kTagFileVersion || header[5] != 0 || Get16(header + 6) != kTagRecordSize)
+    if (header[4] != kTagFileVersion || header[5] != 0 || GetLe16(header + 6) != kTagRecordSize)
         return std::nullopt;
-    const uint32_t count = Get32(header + 8);
+    const uint32_t count = GetLe32(header + 8);
     if (count > kTagRecordsMax) return std::nullopt;
     if (fileSize != kTagHeaderSize + uint64_t(count) * kTagRecordSize) return std::nullopt;
     return count;
@@ -88,7 +62,7 @@ std::optional<uint32_t> TagFileCount(const uint8_t* header, size_t headerCount, 
 std::optional<std::vector<TagRecord>> DecodeTagFile(const uint8_t* bytes, size_t count) {
     const auto records = TagFileCount(bytes, count, count);
     if (!records) return std::nullopt;
-    if (Sum(bytes + kTagHeaderSize, count - kTagHeaderSize) != Get32(bytes + 12)) return std::nullopt;
+    if (Sum(bytes + kTagHeaderSize, count - kTagHeaderSize) != GetLe32(bytes + 12)) return std::nullopt;
     std::vector<TagRecord> out;
     out.reserve(*records);
     for (uint32_t r = 0; r < *records; ++r) {
@@ -97,7 +71,7 @@ std::optional<std::vector<TagRecord>> DecodeTagFile(const uint8_t* bytes, size_t
         TagRecord t;
         t.source = at[0];
         t.programme = at[1];
-        t.frequency = Get32(at + 4);
+        t.frequency = GetLe32(at + 4);
         auto station = GetText(at + kStationAt, kTagStationChars);
         auto artist = GetText(at + kArtistAt, kTagTextChars);
         auto title = GetText(at + kTitleAt, kTagTextChars);
