@@ -7,6 +7,7 @@
 
 #include "platform/dab/dab_api.h"
 #include "platform/dab/dab_module.h"
+#include "platform/modules/call_journal.h"
 #include "platform/os/utf16.h"
 
 TK58_METHOD_TABLE_EXPORTS(TK58_DAB_ENTRY_POINTS)
@@ -20,12 +21,7 @@ using platform::dab::DabModule;
 // returns.
 DabModule g_module;
 
-struct Journal {
-    std::mutex mutex;
-    std::string text;
-    std::string answer;  // what DabRadioJournal last handed out
-};
-Journal g_journal;
+platform::modules::CallJournal g_journal;
 
 std::string Text(uint32_t value) {
     return std::to_string(value);
@@ -53,14 +49,12 @@ std::string Arguments(const Args&... args) {
 
 template <typename R>
 R Record(const char* name, const std::string& arguments, R result) {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text += name + arguments + " -> " + Text(result) + "\n";
+    g_journal.Add(name + arguments + " -> " + Text(result));
     return result;
 }
 
 void RecordVoid(const char* name, const std::string& arguments) {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text += name + arguments + "\n";
+    g_journal.Add(name + arguments);
 }
 
 // A text answer: the thread's buffer for that entry point, "0" when the module has no text.
@@ -267,15 +261,12 @@ bool ServiceLinkReport(const uint8_t* report) {
 }
 
 const char* DabRadioJournal() {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.answer = g_journal.text;
-    return g_journal.answer.c_str();
+    return g_journal.Answer();
 }
 
 void DabRadioReset() {
     g_module.Reset();
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text.clear();
+    g_journal.Clear();
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "platform/hdradio/hd_radio_api.h"
 #include "platform/hdradio/hd_radio_module.h"
+#include "platform/modules/call_journal.h"
 #include "platform/os/utf16.h"
 
 TK58_METHOD_TABLE_EXPORTS(TK58_HD_ENTRY_POINTS)
@@ -24,12 +25,8 @@ using ViewState = HdRadioModule::ViewState;
 // returns.
 HdRadioModule g_module;
 
-struct Journal {
-    std::mutex mutex;
-    std::string text;
-    std::string answer;  // what HdRadioJournal last handed out
-};
-Journal g_journal;
+// The view polls many entry points every 100 ms: a long run keeps only the latest part.
+platform::modules::CallJournal g_journal(1 << 20);
 
 // The parse hold of the test controls.
 struct ParseHold {
@@ -55,16 +52,8 @@ std::string Arguments(const Args&... args) {
     return ((" " + Text(args)) + ... + std::string());
 }
 
-// The view polls many entry points every 100 ms: a long run keeps only the latest part.
-constexpr size_t kJournalMax = 1 << 20;
-
 void Record(const char* name, const std::string& line) {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text += name + line + "\n";
-    if (g_journal.text.size() > kJournalMax) {
-        const size_t cut = g_journal.text.find('\n', g_journal.text.size() / 2);
-        g_journal.text.erase(0, cut == std::string::npos ? g_journal.text.size() : cut + 1);
-    }
+    g_journal.Add(name + line);
 }
 
 template <typename R>
@@ -252,16 +241,13 @@ void SetHDRadioBuildInValue(uint8_t value) {
 }
 
 const char* HdRadioJournal() {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.answer = g_journal.text;
-    return g_journal.answer.c_str();
+    return g_journal.Answer();
 }
 
 void HdRadioReset() {
     HdRadioHoldParse(0);
     g_module.Reset();
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text.clear();
+    g_journal.Clear();
 }
 
 void HdRadioHoldParse(int on) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/modules/call_journal.h"
 #include "platform/os/utf16.h"
 #include "platform/sxm/sxm_api.h"
 #include "platform/sxm/sxm_module.h"
@@ -21,13 +22,7 @@ using Value = SxmModule::Value;
 // returns.
 SxmModule g_module;
 
-struct Journal {
-    std::mutex mutex;
-    std::string text;
-    std::string answer;
-};
-Journal g_journal;
-constexpr size_t kJournalMax = 1 << 20;
+platform::modules::CallJournal g_journal(1 << 20);
 
 std::string Text(int value) {
     return std::to_string(value);
@@ -45,12 +40,7 @@ std::string Arguments(const Args&... args) {
 }
 
 bool Record(const char* name, const std::string& arguments, bool result) {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text += std::string(name) + arguments + " -> " + Text(result) + "\n";
-    if (g_journal.text.size() > kJournalMax) {
-        const size_t cut = g_journal.text.find('\n', g_journal.text.size() / 2);
-        g_journal.text.erase(0, cut == std::string::npos ? g_journal.text.size() : cut + 1);
-    }
+    g_journal.Add(std::string(name) + arguments + " -> " + Text(result));
     return result;
 }
 
@@ -393,14 +383,11 @@ bool SXiDataReset(uint8_t kind) {
 }
 
 const char* SxmJournal() {
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.answer = g_journal.text;
-    return g_journal.answer.c_str();
+    return g_journal.Answer();
 }
 void SxmReset() {
     g_module.Reset();
-    std::lock_guard lock(g_journal.mutex);
-    g_journal.text.clear();
+    g_journal.Clear();
 }
 
 }  // extern "C"
