@@ -9,28 +9,14 @@
 #include "platform/os/fake_clock.h"
 #include "protocol/ipod/ipod_data.h"
 #include "protocol/ipod/ipod_host.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Byte() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    uint16_t U16() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t U32() { return U16() | static_cast<uint32_t>(U16()) << 16; }
-    void Fill(uint8_t* out, size_t n) {
-        for (size_t i = 0; i < n; ++i) out[i] = Byte();
-    }
-};
 
 // Answers and records straight from the input.
 class FuzzCalls : public platform::docking::DockingCalls {
 public:
-    explicit FuzzCalls(Input& in) : m_in(in) {}
+    explicit FuzzCalls(FuzzInput& in) : m_in(in) {}
     int Answer() { return m_in.Byte() & 1; }
     int Initialize(platform::win::WindowHandle, const uint32_t*,
                    const platform::docking::IpodCallbackFunctions*) override {
@@ -84,12 +70,12 @@ private:
         *out = m_in.Byte();
         return Answer();
     }
-    Input& m_in;
+    FuzzInput& m_in;
 };
 
 class FuzzHost : public IpodHost {
 public:
-    explicit FuzzHost(Input& in) : m_in(in) {}
+    explicit FuzzHost(FuzzInput& in) : m_in(in) {}
     uint8_t FrontSource() override { return m_in.Byte(); }
     uint8_t RearSource() override { return m_in.Byte(); }
     bool TelephoneAudio() override { return m_in.Byte() & 1; }
@@ -113,7 +99,7 @@ public:
     void SetHdTransferredCount(uint8_t) override {}
 
 private:
-    Input& m_in;
+    FuzzInput& m_in;
 };
 
 void Notice(uint32_t, uint32_t, intptr_t) {}
@@ -124,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::os::FakeClock clock;
     clock.SetSleepAdvances(true);
     platform::os::SetClock(&clock);
-    Input in{data, size};
+    FuzzInput in{data, size};
     FuzzCalls calls(in);
     FuzzHost host(in);
     CiPodData ipod(&calls, &host);

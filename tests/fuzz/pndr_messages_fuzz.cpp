@@ -9,27 +9,13 @@
 #include "platform/os/fake_clock.h"
 #include "protocol/pandora/pndr_data.h"
 #include "protocol/pandora/pndr_host.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Byte() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    uint16_t U16() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t U32() { return U16() | static_cast<uint32_t>(U16()) << 16; }
-    void Fill(uint8_t* out, size_t n) {
-        for (size_t i = 0; i < n; ++i) out[i] = Byte();
-    }
-};
-
 class FuzzCalls : public platform::docking::DockingCalls {
 public:
-    explicit FuzzCalls(Input& in) : m_in(in) {}
+    explicit FuzzCalls(FuzzInput& in) : m_in(in) {}
     int Answer() { return m_in.Byte() & 1; }
     int Connect(const uint8_t*, const uint8_t*) override { return Answer(); }
     int IsReady(uint8_t) override { return Answer(); }
@@ -63,12 +49,12 @@ public:
     }
 
 private:
-    Input& m_in;
+    FuzzInput& m_in;
 };
 
 class FuzzHost : public PndrHost {
 public:
-    explicit FuzzHost(Input& in) : m_in(in) {}
+    explicit FuzzHost(FuzzInput& in) : m_in(in) {}
     uint8_t FrontSource() override { return m_in.Byte(); }
     bool TelephoneAudio() override { return m_in.Byte() & 1; }
     void SetAnalogAudio(bool) override {}
@@ -83,7 +69,7 @@ public:
     void Sleep(uint32_t ms) override { platform::os::Sleep(ms); }
 
 private:
-    Input& m_in;
+    FuzzInput& m_in;
 };
 
 void Notice(uint32_t, uint32_t, intptr_t) {}
@@ -94,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::os::FakeClock clock;
     clock.SetSleepAdvances(true);
     platform::os::SetClock(&clock);
-    Input in{data, size};
+    FuzzInput in{data, size};
     FuzzCalls calls(in);
     FuzzHost host(in);
     CPndrData pndr(&calls, &host);
