@@ -16,40 +16,22 @@
 #include "platform/os/utf16.h"
 #include "platform/win/font_resource.h"
 #include "tests/osd/miniwin/fake_mini_win_source.h"
-#include "tests/support/bmp24.h"
+#include "tests/support/solid_skin_root.h"
 
 namespace {
 
-class SkinRoot {
-public:
-    SkinRoot() {
-        char tmpl[] = "/tmp/tk58-miniwin-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        m_root = tmpl;
-        const std::string skin = m_root + "/FlashDisk/TK58/DDrawResource/";
-        std::filesystem::create_directories(skin);
-        platform::os::SetDeviceRoot(m_root);
-        platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf");
-        const struct {
-            uint32_t id;
-            int w;
-            int h;
-        } kSkin[] = {{815, 394, 60}, {927, 110, 60}, {851, 85, 57},  {854, 85, 57}, {933, 17, 16},
-                     {816, 77, 77},  {918, 110, 60}, {921, 100, 45}, {924, 100, 45}};
-        for (const auto& s : kSkin)
-            test_support::WriteSolidBmp(skin + platform::os::ToUtf8(std::u16string(LoadProgramString(s.id))),
-                                        s.w, s.h, 0x204060 + s.id);
-    }
-    ~SkinRoot() {
-        if (m_root.empty()) return;
-        platform::win::ReleaseFontResources();
-        platform::os::SetDeviceRoot("");
-        std::filesystem::remove_all(m_root);
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
+// A device root with the skin it draws.
+struct SkinRoot : test_support::SolidSkinRoot {
+    SkinRoot()
+        : SolidSkinRoot("miniwin-bench", {{815, 394, 60},
+                                          {927, 110, 60},
+                                          {851, 85, 57},
+                                          {854, 85, 57},
+                                          {933, 17, 16},
+                                          {816, 77, 77},
+                                          {918, 110, 60},
+                                          {921, 100, 45},
+                                          {924, 100, 45}}) {}
 };
 
 struct Bench {
@@ -71,7 +53,7 @@ struct Bench {
         CDDrawPage::DestroyPage(mini);
         delete osd;
     }
-    bool Ok() const { return skin.Ok() && osd && osd->HasOsdOverlay() && mini; }
+    bool Ok() const { return osd && osd->HasOsdOverlay() && mini; }
 };
 
 void RunPanel(benchmark::State& state, uint8_t kind, uint8_t param) {

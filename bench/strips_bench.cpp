@@ -17,45 +17,30 @@
 #include "platform/os/fake_clock.h"
 #include "platform/os/utf16.h"
 #include "platform/win/font_resource.h"
-#include "tests/support/bmp24.h"
+#include "tests/support/solid_skin_root.h"
 
 namespace {
 
-using test_support::WriteSolidBmp;
-
 // A device root with the strips' skin; removed when it ends.
-class SkinRoot {
-public:
-    SkinRoot() {
-        char tmpl[] = "/tmp/tk58-strip-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        m_root = tmpl;
-        const std::string skin = m_root + "/FlashDisk/TK58/DDrawResource/";
-        std::filesystem::create_directories(skin);
-        platform::os::SetDeviceRoot(m_root);
-        platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf");
-        const struct {
-            uint32_t id;
-            int w;
-            int h;
-        } kSkin[] = {{847, 800, 36}, {702, 30, 30},   {703, 30, 30},  {705, 30, 30},  {1461, 100, 32},
-                     {708, 30, 30},  {823, 558, 345}, {824, 115, 58}, {825, 115, 58}, {827, 115, 58},
-                     {828, 115, 58}, {830, 4, 10},    {845, 120, 60}, {1346, 20, 20}, {1347, 20, 20},
-                     {1348, 20, 20}, {1349, 20, 20}};
-        for (const auto& s : kSkin)
-            WriteSolidBmp(skin + platform::os::ToUtf8(std::u16string(LoadProgramString(s.id))), s.w, s.h,
-                          0x204060 + s.id);
-    }
-    ~SkinRoot() {
-        if (m_root.empty()) return;
-        platform::win::ReleaseFontResources();
-        platform::os::SetDeviceRoot("");
-        std::filesystem::remove_all(m_root);
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
+struct SkinRoot : test_support::SolidSkinRoot {
+    SkinRoot()
+        : SolidSkinRoot("strip-bench", {{847, 800, 36},
+                                        {702, 30, 30},
+                                        {703, 30, 30},
+                                        {705, 30, 30},
+                                        {1461, 100, 32},
+                                        {708, 30, 30},
+                                        {823, 558, 345},
+                                        {824, 115, 58},
+                                        {825, 115, 58},
+                                        {827, 115, 58},
+                                        {828, 115, 58},
+                                        {830, 4, 10},
+                                        {845, 120, 60},
+                                        {1346, 20, 20},
+                                        {1347, 20, 20},
+                                        {1348, 20, 20},
+                                        {1349, 20, 20}}) {}
 };
 
 void BM_InfoStrip(benchmark::State& state) {
@@ -64,7 +49,7 @@ void BM_InfoStrip(benchmark::State& state) {
     clock->SetSleepAdvances(true);
     platform::ddraw::DisplayDriver::Instance().ResetControls();
     CDDrawControl* osd = CDDrawControl::GetInstance();
-    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1)) {
+    if (!osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1)) {
         state.SkipWithError("no overlay");
         delete osd;
         return;
@@ -88,7 +73,7 @@ void BM_PictureAdjustStep(benchmark::State& state) {
     clock->SetSleepAdvances(true);
     platform::ddraw::DisplayDriver::Instance().ResetControls();
     CDDrawControl* osd = CDDrawControl::GetInstance();
-    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !osd->OpenPictureAdjust(0)) {
+    if (!osd || !osd->HasOsdOverlay() || !osd->OpenPictureAdjust(0)) {
         state.SkipWithError("no overlay");
         delete osd;
         return;

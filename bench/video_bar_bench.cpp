@@ -15,40 +15,26 @@
 #include "platform/os/fake_clock.h"
 #include "platform/os/utf16.h"
 #include "platform/win/font_resource.h"
-#include "tests/support/bmp24.h"
+#include "tests/support/solid_skin_root.h"
 
 namespace {
 
-class SkinRoot {
-public:
-    SkinRoot() {
-        char tmpl[] = "/tmp/tk58-bar-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        m_root = tmpl;
-        const std::string skin = m_root + "/FlashDisk/TK58/DDrawResource/";
-        std::filesystem::create_directories(skin);
-        platform::os::SetDeviceRoot(m_root);
-        platform::win::AddFontResource(TK58_BIN_DIR "/arial-uni2.1.ttf");
-        const struct {
-            uint32_t id;
-            int w, h;
-        } kSkin[] = {{1011, 800, 151}, {1012, 183, 28}, {1082, 85, 66}, {1087, 85, 66}, {1088, 85, 66},
-                     {1091, 85, 66},   {1335, 85, 66},  {1097, 85, 66}, {847, 800, 36}, {1151, 300, 30},
-                     {1152, 10, 10},   {1153, 10, 10},  {1430, 100, 30}};
-        for (const auto& s : kSkin)
-            test_support::WriteSolidBmp(skin + platform::os::ToUtf8(std::u16string(LoadProgramString(s.id))),
-                                        s.w, s.h, 0x204060 + s.id);
-    }
-    ~SkinRoot() {
-        if (m_root.empty()) return;
-        platform::win::ReleaseFontResources();
-        platform::os::SetDeviceRoot("");
-        std::filesystem::remove_all(m_root);
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
+// A device root with the skin it draws.
+struct SkinRoot : test_support::SolidSkinRoot {
+    SkinRoot()
+        : SolidSkinRoot("bar-bench", {{1011, 800, 151},
+                                      {1012, 183, 28},
+                                      {1082, 85, 66},
+                                      {1087, 85, 66},
+                                      {1088, 85, 66},
+                                      {1091, 85, 66},
+                                      {1335, 85, 66},
+                                      {1097, 85, 66},
+                                      {847, 800, 36},
+                                      {1151, 300, 30},
+                                      {1152, 10, 10},
+                                      {1153, 10, 10},
+                                      {1430, 100, 30}}) {}
 };
 
 // Reaches the hold seek of the next button directly: no disc view is needed for its count and panel.
@@ -64,7 +50,7 @@ void BM_DvdMainBarShow(benchmark::State& state) {
     platform::ddraw::DisplayDriver::Instance().ResetControls();
     CDDrawControl* osd = CDDrawControl::GetInstance();
     BenchDvdBar bar;
-    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !bar.Show(0, 0, 0)) {
+    if (!osd || !osd->HasOsdOverlay() || !bar.Show(0, 0, 0)) {
         state.SkipWithError("no overlay");
         delete osd;
         return;
@@ -84,7 +70,7 @@ void BM_HoldSeekTick(benchmark::State& state) {
     platform::ddraw::DisplayDriver::Instance().ResetControls();
     CDDrawControl* osd = CDDrawControl::GetInstance();
     BenchDvdBar bar;
-    if (!skin.Ok() || !osd || !osd->HasOsdOverlay() || !bar.Show(0, 0, 0)) {
+    if (!osd || !osd->HasOsdOverlay() || !bar.Show(0, 0, 0)) {
         state.SkipWithError("no overlay");
         delete osd;
         return;
