@@ -12,6 +12,7 @@
 
 #include "osd/manager/draw_control.h"
 #include "osd/manager/string_table.h"
+#include "osd/strips/strip_sources.h"
 #include "platform/ddraw/display_driver.h"
 #include "platform/os/device_path.h"
 #include "platform/os/fake_clock.h"
@@ -45,6 +46,10 @@ struct SkinRoot : test_support::SolidSkinRoot {
 
 void BM_InfoStrip(benchmark::State& state) {
     SkinRoot skin;
+    // No video window here: the picture counts as on, as it does over a playing source.
+    StripSources sources;
+    sources.isVideoOff = [] { return BOOL(0); };
+    InstallStripSources(&sources);
     platform::os::ScopedFakeClock clock;
     clock->SetSleepAdvances(true);
     platform::ddraw::DisplayDriver::Instance().ResetControls();
@@ -52,6 +57,7 @@ void BM_InfoStrip(benchmark::State& state) {
     if (!osd || !osd->HasOsdOverlay() || !osd->ShowOverlay(1)) {
         state.SkipWithError("no overlay");
         delete osd;
+        InstallStripSources(nullptr);
         return;
     }
     const uint32_t t0 = clock->TickCount();
@@ -64,6 +70,7 @@ void BM_InfoStrip(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["waits_ms_per_strip"] = n > 0 ? (clock->TickCount() - t0) / n : 0;
     delete osd;
+    InstallStripSources(nullptr);
 }
 BENCHMARK(BM_InfoStrip)->Unit(benchmark::kMillisecond);
 
